@@ -66,6 +66,8 @@ enum : quint32 {
     ENTRY_REFUSED = 8,
     // A note of a record that went: what its runs used, for copies of its job's file.
     ENTRY_ENDED = 9,
+    // A content of the job's file a record this run carries on knew.
+    ENTRY_CARRIED = 10,
 };
 constexpr quint32 ENDED_MAGIC = 0x45584c54;   // "TLXE"
 constexpr quint32 ENDED_VERSION = 1;
@@ -479,6 +481,8 @@ QString BesidePath(const QString& docPath)
 QString StateDir();
 
 constexpr int MAX_FOLLOWS = 4096;
+// Contents of the job's file a run's record takes on from the records its run carries on.
+constexpr size_t MAX_CARRIED_HASHES = 16;
 
 // This program's saves write a new file in the place of the one saved over: which file
 // followed which, by their identities (FileId), so that a record naming the job's file as
@@ -529,9 +533,10 @@ bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QS
     const QString now = DocFile(docPath);
     if (DocFile(left.docPath) == now)
         return true;
-    // A file renamed since the program opened it is known by what it was then.
+    // A file renamed since the program opened it is known by what it was then; a save of either
+    // made the other of it.
     const QString id = QFileInfo::exists(now) ? FileId(now) : gf_NotedFileId(docPath);
-    if (!left.docId.isEmpty() && Follows(id, left.docId))
+    if (!left.docId.isEmpty() && (Follows(id, left.docId) || Follows(left.docId, id)))
         return true;
     return !QFileInfo::exists(left.docPath) && QFileInfo(left.docPath).fileName() == QFileInfo(now).fileName()
            && DocFile(recordPath) == BesidePath(now);
@@ -1005,7 +1010,7 @@ bool SameRunningValues(const CEntity* text, const CEntity* from)
     return gf_TakeRunningValues(copy.get(), from) && OwnFields(copy.get()) == OwnFields(text);
 }
 
-enum Match { MATCH_NONE, MATCH_KNOWN, MATCH_NAMED };
+enum Match { MATCH_NONE, MATCH_KNOWN, MATCH_NAMED, MATCH_CARRIED };
 
 // How the record at recordPath stands to the document at docPath (content hash), or to doc
 // without a path: it knows that content, or it names that file (or is the one beside doc's
@@ -1015,8 +1020,13 @@ Match MatchOf(const CRunRecord::Left& left, const QString& docPath, const QByteA
 {
     if (!hash.isEmpty() && left.Knows(hash))
         return MATCH_KNOWN;
+    if (!docPath.isEmpty() && SameDocument(left, docPath, recordPath))
+        return MATCH_NAMED;
+    if (!hash.isEmpty()
+        && std::find(left.carriedHashes.begin(), left.carriedHashes.end(), hash) != left.carriedHashes.end())
+        return MATCH_CARRIED;
     if (!docPath.isEmpty())
-        return SameDocument(left, docPath, recordPath) ? MATCH_NAMED : MATCH_NONE;
+        return MATCH_NONE;
     const QString beside = CRunRecord::PathFor(docPath, doc);
     if (left.docPath.isEmpty() && !beside.isEmpty()
         && (DocFile(recordPath) == DocFile(beside) || DocFile(recordPath).startsWith(DocFile(beside).chopped(4) + QLatin1Char('.'))))
@@ -1182,14 +1192,25 @@ bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QB
 // (EndedNotes). The note's file is made as the record goes: when the kernel made it is the end.
 // The note of used values for the file of content hash, once: the first is the one kept. The
 // note's file is made now: when the kernel made it is the note's end.
-void WriteNote(const QByteArray& hash, const UsedNote& note)
+// Where notes are shared beside the files of folder, for programs of other users too.
+QString SharedEndedDir(const QString& folder)
 {
-    const QDir dir(EndedDir());
-    if (hash.isEmpty() || note.values.isEmpty() || !QDir().mkpath(dir.path()))
-        return;
-    const QString path =
-        dir.filePath(QString::fromLatin1(hash.toHex()) + QLatin1Char('.') + QString::fromLatin1(note.key.toHex()));
-    if (QFileInfo::exists(path))
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral(".tlxused"));
+}
+
+// The note's folders for a file of the folder beside: the program's own, and the one shared there.
+QStringList EndedDirs(const QString& beside)
+{
+    QStringList dirs{EndedDir()};
+    if (const QString shared = SharedEndedDir(beside); !shared.isEmpty() && DocFile(shared) != DocFile(dirs.front()))
+        dirs << shared;
+    return dirs;
+}
+
+// beside: the folder of the file whose content it notes, where it is shared as well.
+void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& beside)
+{
+    if (hash.isEmpty() || note.values.isEmpty())
         return;
     CRecordWriter body;
     WriteBlob(body, note.key);
@@ -1203,14 +1224,22 @@ void WriteNote(const QByteArray& hash, const UsedNote& note)
     CRecordWriter head;
     head.WriteU32(ENDED_MAGIC);
     head.WriteU32(ENDED_VERSION);
-    gf_SaveFileSafely(path, head.GetData() + Entry(ENTRY_ENDED, body.GetData()));
+    const QByteArray data = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
+    qint64 made = -1;
+    for (const QString& at : EndedDirs(beside)) {
+        const QDir dir(at);
+        const QString path =
+            dir.filePath(QString::fromLatin1(hash.toHex()) + QLatin1Char('.') + QString::fromLatin1(note.key.toHex()));
+        if (QFileInfo::exists(path) || !QDir().mkpath(dir.path()) || !gf_SaveFileSafely(path, data))
+            continue;
+        made = std::max(made, BornNs(path));
+        const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
+        for (qsizetype i = MAX_ENDED_NOTES; i < all.size(); ++i)
+            QFile::remove(all[i].filePath());
+    }
     // What is made from now on is made after the note: the file clock ticks past it first.
-    const qint64 made = BornNs(path);
     for (int i = 0; i < 100 && made >= 0 && FileClockNs() <= made; ++i)
         QThread::usleep(500);
-    const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
-    for (qsizetype i = MAX_ENDED_NOTES; i < all.size(); ++i)
-        QFile::remove(all[i].filePath());
 }
 
 bool ReadNote(const QString& path, UsedNote& note)
@@ -1257,6 +1286,7 @@ void NoteEnded(const CRunRecord::Left& left)
     std::vector<QByteArray> hashes = left.savedHashes;
     if (!left.diskHash.isEmpty())
         hashes.push_back(left.diskHash);
+    hashes.insert(hashes.end(), left.carriedHashes.begin(), left.carriedHashes.end());
     if (hashes.empty() || left.key.size() != RUN_KEY_BYTES)
         return;
     const std::vector<UsedRange> ranges = UsedRanges(left);
@@ -1269,7 +1299,7 @@ void NoteEnded(const CRunRecord::Left& left)
         note.open = !left.docPath.isEmpty()
                     && CopyMadeBetween(folders, DocFile(left.docPath), hash, left.began * NS_PER_MS,
                                        FileClockNs(), note.jobId);
-        WriteNote(hash, note);
+        WriteNote(hash, note, QFileInfo(left.docPath).absolutePath());
     }
 }
 
@@ -1282,15 +1312,18 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash)
     std::vector<UsedNote> out;
     if (docPath.isEmpty() || hash.isEmpty())
         return out;
-    const QDir dir(EndedDir());
-    const QStringList names =
-        dir.entryList({QString::fromLatin1(hash.toHex()) + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    if (names.isEmpty())
+    QStringList paths;
+    for (const QString& at : EndedDirs(QFileInfo(docPath).absolutePath())) {
+        const QDir dir(at);
+        for (const QString& name :
+             dir.entryList({QString::fromLatin1(hash.toHex()) + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+            paths << dir.filePath(name);
+    }
+    if (paths.isEmpty())
         return out;
     const qint64 born = BornNs(docPath);
     const QString id = FileId(docPath);
-    for (const QString& name : names) {
-        const QString path = dir.filePath(name);
+    for (const QString& path : paths) {
         UsedNote note;
         if (!ReadNote(path, note))
             continue;
@@ -1626,7 +1659,7 @@ std::vector<Found> FoundOnOrigins(const LeftOnDoc& on, const CFennix* doc, const
         if (was == hash && DocFile(path) == DocFile(docPath))
             continue;
         for (Found& f : FindLeft(path, doc, was))
-            if (f.match == MATCH_KNOWN && std::none_of(out.begin(), out.end(), [&f](const Found& o) {
+            if ((f.match == MATCH_KNOWN || f.match == MATCH_CARRIED) && std::none_of(out.begin(), out.end(), [&f](const Found& o) {
                     return o.path == f.path && o.left.key == f.left.key;
                 }))
                 out.push_back(std::move(f));
@@ -1651,6 +1684,27 @@ QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr)
             used.insert(v);
     }
     return used;
+}
+
+// The contents of the job's file that the records the document took in knew: a copy of one of
+// them made while their values were not saved carries them, and the run that carries those
+// values on knows them too. A refused record may be another file's job: its contents are not
+// this job's to take back.
+std::vector<QByteArray> KnownOnDoc(const LeftOnDoc& on)
+{
+    std::vector<QByteArray> out;
+    for (const Kept& k : on.kept) {
+        CRunRecord::Left left;
+        if (!CRunRecord::Read(k.path, left, false) || left.key != k.key)
+            continue;
+        std::vector<QByteArray> known = left.savedHashes;
+        known.push_back(left.diskHash);
+        known.insert(known.end(), left.carriedHashes.begin(), left.carriedHashes.end());
+        for (const QByteArray& h : known)
+            if (!h.isEmpty() && std::find(out.begin(), out.end(), h) == out.end() && out.size() < MAX_CARRIED_HASHES)
+                out.push_back(h);
+    }
+    return out;
 }
 
 // A record free for a run on doc: base, unless another run's record the document has not
@@ -1702,6 +1756,7 @@ void CRunRecord::Reset()
     m_nCopyCrc = 0;
     m_diskHash.clear();
     m_savedHashes.clear();
+    m_carriedHashes.clear();
     m_firsts.clear();
     m_refused.clear();
     m_texts.clear();
@@ -1793,6 +1848,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         const QSet<QString> carried = UsedOnDoc(*on, &m_nBegan);
         m_refused = QStringList(carried.begin(), carried.end());
         m_refused.sort();
+        m_carriedHashes = KnownOnDoc(*on);
     }
     if (doc && !path.isEmpty()) {
         for (const auto& [at, ent] : IndexTexts(doc))
@@ -1911,6 +1967,8 @@ QByteArray CRunRecord::Whole(qint64& head) const
     QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
     for (const QByteArray& hash : m_savedHashes)
         data += Entry(ENTRY_SAVED, hash);
+    for (const QByteArray& hash : m_carriedHashes)
+        data += Entry(ENTRY_CARRIED, hash);
     for (const QByteArray& first : m_firsts)
         data += first;
     if (!m_refused.isEmpty()) {
@@ -2211,6 +2269,11 @@ bool CRunRecord::Read(const QString& path, Left& out, bool withCopy)
             if (!body.ReadBytes(hash.data(), hash.size()))
                 break;
             out.savedHashes.push_back(hash);
+        } else if (tag == ENTRY_CARRIED) {
+            QByteArray hash(int(body.GetRemain()), Qt::Uninitialized);
+            if (!body.ReadBytes(hash.data(), hash.size()))
+                break;
+            out.carriedHashes.push_back(hash);
         } else if (tag == ENTRY_SENT) {
             Part part;
             if (!ReadSent(body, part))
@@ -2318,7 +2381,7 @@ void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const 
         note.saved = note.open = true;
         const bool ofJob = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved, {}, {}}.IsOfJob(docPath, savedOver);
         note.jobId = ofJob ? FileId(docPath) : QString();
-        WriteNote(hash, note);
+        WriteNote(hash, note, QFileInfo(docPath).absolutePath());
         if (ofJob)
             for (const Kept& k : on.refusedRecords)
                 if (k.key == p.note.key)
@@ -2326,8 +2389,10 @@ void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const 
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
         const std::vector<UsedRange> ranges = UsedRanges(f.left);
-        WriteNote(hash, UsedNote{f.left.key, f.left.began, f.left.docPath, QString(), UsedValues(f.left, ranges),
-                                 RangesText(ranges), true, true});
+        WriteNote(hash,
+                  UsedNote{f.left.key, f.left.began, f.left.docPath, QString(), UsedValues(f.left, ranges),
+                           RangesText(ranges), true, true},
+                  QFileInfo(docPath).absolutePath());
     }
     on.Origin(docPath, hash);
 }
@@ -2368,6 +2433,9 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
         return Refuse(doc, f.left, f.path, docPath);
     if (f.match == MATCH_KNOWN)
         return TakeIn(doc, f.path, f.left, inPlace, docPath);
+    // A content the run's job carried on from records it took in: not that run's to take back.
+    if (f.match == MATCH_CARRIED)
+        return Refuse(doc, f.left, f.path, docPath);
     // The file was saved since by another: the operator chooses.
     const QString question =
         gf_Str(QStringLiteral("MARKSTR_CHOOSEJOB"),

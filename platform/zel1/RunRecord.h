@@ -101,6 +101,9 @@ public:
         QByteArray diskHash;      // the file's content at the run's start (empty: no file)
         QByteArray copy;          // the document as the run had it (empty: the file diskHash names)
         std::vector<QByteArray> savedHashes;   // each part save's content
+        // Contents of the job's file that the records this run carries on knew: a file of one
+        // of them refuses the values, and takes nothing back.
+        std::vector<QByteArray> carriedHashes;
         std::vector<Part> parts;
         Part lastMarked;
         // Each text as the run first sent it: its values from there to its last sent stay used.
@@ -224,6 +227,7 @@ private:
     quint32 m_nCopyCrc = 0;
     QByteArray m_diskHash;
     std::vector<QByteArray> m_savedHashes;
+    std::vector<QByteArray> m_carriedHashes;
     // The entries of the parts that first sent a text, and the values carried from records
     // the document refused: they stay for the run's life.
     std::vector<QByteArray> m_firsts;

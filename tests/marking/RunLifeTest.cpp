@@ -40,6 +40,7 @@
 #include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
 
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -705,9 +706,13 @@ protected:
                 if (f.contains(QStringLiteral("/xdg-config/")) || f.contains(QStringLiteral("/xdg-data/")))
                     continue;
                 list += ' ' + QDir(world).relativeFilePath(f).toStdString();
-                if (f.endsWith(QStringLiteral(".tlx")))
+                if (f.endsWith(QStringLiteral(".tlx"))) {
                     if (struct stat st {}; ::stat(QFile::encodeName(f).constData(), &st) == 0)
                         list += '@' + std::to_string(st.st_ino);
+                    QFile file(f);
+                    if (file.open(QIODevice::ReadOnly))
+                        list += '#' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex().left(6).toStdString();
+                }
             }
             log.push_back("    files:" + list);
         }
@@ -1398,6 +1403,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {2701477, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
     {1100192, "all", "files put over each other between kills: a record taken back at a run's start onto values the document's records used"},
     {3200408, "all", "the oracle: a job the second program gave back and saved without marking was not taken for that run's"},
+    {2200230, "all", "a copy of a content the job's file had under a record the document took in, made while its values were unsaved"},
+    {2600396, "all", "a copy of a content the job's file had under a record the document took in, made while its values were unsaved"},
+    {2900131, "all", "a copy of a content the job's file had under a record the document took in, made while its values were unsaved"},
+    {3100165, "all", "a record naming the job's file as another program's save made it, over the file this document was opened from"},
+    {1000033, "all", "a job file renamed twice while held, then marked by another program of another user"},
+    {3400304, "all", "a job file renamed while held and marked by programs of both users"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1405,15 +1416,14 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
                     "times: the oracle took a document kept at the save question for its file's job before)"},
-    {1000033, "all", "a job file renamed twice while held, put over, then marked by another program (not read further)"},
 };
 
 
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2200230, 2300339, 2600396, 2600529, 2601117, 2700576, 2800429, 2800479, 2900131, 2900141,
-    2900523, 2901218, 3100165, 3100294, 3400262, 3400297, 3400304,
+    2300339, 2600529, 2601117, 2700576, 2800429, 2800479, 2900141, 2900523, 2901218, 3100294,
+    3400262, 3400297,
 };
 } // namespace
 
