@@ -2352,21 +2352,24 @@ void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now)
         g_pRecording->FollowFile(savedOver, now);
 }
 
-// The job's own file saved as hash while it did not hold a refused record's values past: the
-// record, which stays for the file, knows it so, wherever it is shared from. Not one another
-// program writes now.
-void KnowSaved(const Kept& refused, const QByteArray& hash)
+// The job's own file saved as hash while it did not hold a record's values past: the record,
+// which stays for the file, knows it so, wherever it is shared from. refused: the document that
+// saved it refused the record, and the job comes back from that file past the record's values;
+// otherwise the document may have gone on past them elsewhere, and the record only refuses them
+// to a file of that content. Not one another program writes now.
+void KnowSaved(const Kept& at, const QByteArray& hash, bool refused)
 {
     CRunRecord::Left left;
-    if (!CRunRecord::Read(refused.path, left, false) || left.key != refused.key || left.Knows(hash)
-        || gf_FileLockedElsewhere(refused.path))
+    if (!CRunRecord::Read(at.path, left, false) || left.key != at.key || left.Knows(hash)
+        || (!refused && std::find(left.carriedHashes.begin(), left.carriedHashes.end(), hash) != left.carriedHashes.end())
+        || gf_FileLockedElsewhere(at.path))
         return;
-    const int fd = OpenPlainFile(refused.path, O_WRONLY | O_APPEND);
+    const int fd = OpenPlainFile(at.path, O_WRONLY | O_APPEND);
     if (fd < 0)
         return;
     // Whole or not at all: a cut entry would end what the record can be read for.
     if (struct stat st {}; ::fstat(fd, &st) == 0)
-        gf_AppendWhole(fd, Entry(ENTRY_SAVED, hash), st.st_size);
+        gf_AppendWhole(fd, Entry(refused ? ENTRY_SAVED : ENTRY_CARRIED, hash), st.st_size);
     ::close(fd);
 }
 
@@ -2385,7 +2388,7 @@ void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const 
         if (ofJob)
             for (const Kept& k : on.refusedRecords)
                 if (k.key == p.note.key)
-                    KnowSaved(k, hash);
+                    KnowSaved(k, hash, true);
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
         const std::vector<UsedRange> ranges = UsedRanges(f.left);
@@ -2406,7 +2409,7 @@ void RecordsKnowSaved(const CFennix* doc, const QString& path, const QByteArray&
         return;
     for (const Found& f : FindLeft(path, doc, QByteArray()))
         if (!f.live)
-            KnowSaved(Kept{f.path, f.left.key, {}, f.left.docPath, f.left.jobMoved, f.left.docId, {}}, hash);
+            KnowSaved(Kept{f.path, f.left.key, {}, f.left.docPath, f.left.jobMoved, f.left.docId, {}}, hash, false);
 }
 
 QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash,

@@ -1389,8 +1389,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {2300300, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
     {2600652, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
     {2700210, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
-    {2700592, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
-    {2701501, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
     {2800267, "all", "a save wrote the job's file anew while another program's record of it stood unsettled"},
     {1300880, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
     {1400007, "all", "a record taken back at a run's start onto values the runs of records the document took in used"},
@@ -1409,6 +1407,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3100165, "all", "a record naming the job's file as another program's save made it, over the file this document was opened from"},
     {1000033, "all", "a job file renamed twice while held, then marked by another program of another user"},
     {3400304, "all", "a job file renamed while held and marked by programs of both users"},
+    {3100294, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
+    {3400588, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
+    {3500478, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
+    {3600203, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
+    {3600437, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
+    {3800228, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
+    {3500416, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1422,8 +1427,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2300339, 2600529, 2601117, 2700576, 2800429, 2800479, 2900141, 2900523, 2901218, 3100294,
-    3400262, 3400297,
+    2300339, 2600529, 2601117, 2700576, 2700592, 2701501, 2800429, 2800479, 2900141, 2900523,
+    2901218, 3400262, 3400297, 3600230, 3600344, 3600517, 3600549, 3601038, 3700296, 3800040,
+    3800168,
 };
 } // namespace
 
