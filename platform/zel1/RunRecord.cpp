@@ -77,6 +77,8 @@ constexpr int MAX_ENDED_NOTES = 4096;
 // never comes to it (another series) holds no settle. The steps of one settle are bounded
 // together, so a damaged record of many texts costs no more.
 constexpr int MAX_RANGE_STEPS = 1 << 20;
+// A job given back steps past at most this many values that stay used.
+constexpr int MAX_PAST_REFUSED = 1 << 16;
 // The one bound of the record, which its writer keeps and its reader takes: a record is read
 // whole, and one larger than this is not ours. Within it every length and count is bounded by
 // what is left of the file.
@@ -1555,6 +1557,22 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
                 if (u.place == r.place && u.type == r.type)
                     on->refused.unite(u.values);
             unfound << r.label;
+        }
+    }
+    // Values that stay used are no place to go on from: the job goes on past them.
+    for (CEntity* t : kept.texts) {
+        QStringList now = gf_GetVarText(t)->GetPartValues(), before;
+        bool stepped = false;
+        for (int n = 0; n < MAX_PAST_REFUSED && now != before
+                        && std::any_of(now.begin(), now.end(), [on](const QString& v) { return on->refused.contains(v); });
+             ++n) {
+            StepOn(t);
+            stepped = true;
+            before = std::exchange(now, gf_GetVarText(t)->GetPartValues());
+        }
+        if (stepped) {
+            Rebuild(t);
+            t->UpdateBox(UPDATEBOX_UP);
         }
     }
     if (!unfound.isEmpty())

@@ -1414,6 +1414,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3600437, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
     {3800228, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
     {3500416, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
+    {3600517, "all", "a job given back onto values its record carried as used"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1428,8 +1429,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
     2300339, 2600529, 2601117, 2700576, 2700592, 2701501, 2800429, 2800479, 2900141, 2900523,
-    2901218, 3400262, 3400297, 3600230, 3600344, 3600517, 3600549, 3601038, 3700296, 3800040,
-    3800168,
+    2901218, 3400262, 3400297, 3600230, 3600344, 3600549, 3601038, 3700296, 3800040, 3800168,
 };
 } // namespace
 
