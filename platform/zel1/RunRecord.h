@@ -15,10 +15,14 @@
 // record goes only when a save of the job's own file, read back, holds every value it knows
 // (gf_LeftRunsSaved), or when the next run on that job, which took it in or refused it, writes
 // its own (carrying the values refused): a copy may take the job back but never ends its record.
-// A record that goes leaves a note of its values in the state folder ("ended"), by each content
-// of the job's file it knew: a copy of that file made while the values were unsaved in it refuses
-// them later. A document that refused values, saved to a file, leaves the same note for that
-// file's content until a run on it carries them.
+// A record that goes leaves a note of its values in the state folder ("ended") and beside the
+// job (".tlxused", for programs of other users), by each content of the job's file it knew: a
+// copy of that file made while the values were unsaved in it refuses them later. A document that
+// refused values, saved to a file, leaves the same note for that file's content until a run on it
+// carries them. A save of the job's file appends that content to the records of the file that
+// stand (ENTRY_CARRIED: refused there, never taken back; ENTRY_SAVED where the saving document
+// refused the record), and notes in the state folder ("follows") which file it wrote in place of
+// which, so that a record keeps naming the job's file through saves.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,
