@@ -2494,16 +2494,29 @@ bool NewestLeftJob(Found& out)
 {
     bool any = false;
     const QSet<QByteArray> retired = RetiredKeys();
+    // The newest record of each job's file: an older one is never given back after a later run
+    // marked that job, even where the later one cannot be given back.
+    QHash<QString, QDateTime> newest;
+    std::vector<Found> all;
     for (const QString& path : RecordsFor(QString(), nullptr)) {
         Found f;
-        if (!CRunRecord::Read(path, f.left) || LiveElsewhere(path, f.left) || retired.contains(f.left.key))
-            continue;
-        const bool fromFile = !f.left.docPath.isEmpty() && f.left.Knows(FileHash(f.left.docPath));
-        if (!fromFile && f.left.copy.isEmpty())
+        if (!CRunRecord::Read(path, f.left, false) || LiveElsewhere(path, f.left) || retired.contains(f.left.key))
             continue;
         f.path = path;
-        f.match = fromFile ? MATCH_KNOWN : MATCH_NAMED;
         f.when = QFileInfo(path).lastModified();
+        if (!f.left.docPath.isEmpty()) {
+            QDateTime& n = newest[DocFile(f.left.docPath)];
+            n = std::max(n, f.when);
+        }
+        all.push_back(std::move(f));
+    }
+    for (Found& f : all) {
+        if (!f.left.docPath.isEmpty() && newest.value(DocFile(f.left.docPath)) > f.when)
+            continue;
+        const bool fromFile = !f.left.docPath.isEmpty() && f.left.Knows(FileHash(f.left.docPath));
+        if (!fromFile && (!CRunRecord::Read(f.path, f.left) || f.left.copy.isEmpty()))
+            continue;
+        f.match = fromFile ? MATCH_KNOWN : MATCH_NAMED;
         if (!any || f.when > out.when)
             out = std::move(f);
         any = true;

@@ -1415,6 +1415,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3800228, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
     {3500416, "all", "a record that a save of the job's file knew nothing of, taken back at the next run onto older values"},
     {3600517, "all", "a job given back onto values its record carried as used"},
+    {2600529, "all", "a start without a document gave back a record older than a later run on that job's file that could not be given back"},
+    {2800429, "all", "a start without a document gave back a record older than a later run on that job's file that could not be given back"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1428,8 +1430,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2300339, 2600529, 2601117, 2700576, 2700592, 2701501, 2800429, 2800479, 2900141, 2900523,
-    2901218, 3400262, 3400297, 3600230, 3600344, 3600549, 3601038, 3700296, 3800040, 3800168,
+    2300339, 2601117, 2700576, 2700592, 2701501, 2800479, 2900141, 2900523, 2901218, 3400262,
+    3400297, 3600230, 3600344, 3600549, 3601038, 3700296, 3800040, 3800168,
 };
 } // namespace
 
