@@ -1417,7 +1417,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3600517, "all", "a job given back onto values its record carried as used"},
     {2600529, "all", "a start without a document gave back a record older than a later run on that job's file that could not be given back"},
     {2800429, "all", "a start without a document gave back a record older than a later run on that job's file that could not be given back"},
-    {4001020, "all", "broke before a job given back went past values that stay used (not read further)"},
+    {4001020, "all", "broke before the last fixes of what a job given back goes on from (not read further)"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
