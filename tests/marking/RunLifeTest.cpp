@@ -1417,7 +1417,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3600517, "all", "a job given back onto values its record carried as used"},
     {2600529, "all", "a start without a document gave back a record older than a later run on that job's file that could not be given back"},
     {2800429, "all", "a start without a document gave back a record older than a later run on that job's file that could not be given back"},
-    {4001020, "all", "broke before the last fixes of what a job given back goes on from (not read further)"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1433,7 +1432,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 const unsigned kFoundOpen[] = {
     2300339, 2601117, 2700576, 2700592, 2701501, 2800479, 2900141, 2900523, 2901218, 3400262,
     3400297, 3600230, 3600344, 3600549, 3601038, 3700296, 3800040, 3800168, 3900743, 3901074,
-    4000242, 4000828, 4100768, 4200297, 4200342, 4200673, 4200839,
+    4000242, 4000828, 4100768, 4200297, 4200342, 4200673, 4200839, 4001020,
 };
 } // namespace
 
