@@ -505,6 +505,10 @@ void NoteFollows(const QString& was, const QString& now)
     if (was.isEmpty() || now.isEmpty() || was == now || !QDir().mkpath(dir.path()))
         return;
     gf_SaveFileSafely(dir.filePath(FollowName(was)), now.toUtf8());
+    // Every part save writes one: the folder is listed to drop the oldest only now and then.
+    static int written = 0;
+    if (++written % 64 != 0)
+        return;
     const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
     for (qsizetype i = MAX_FOLLOWS; i < all.size(); ++i)
         QFile::remove(all[i].filePath());
