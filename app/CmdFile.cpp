@@ -166,6 +166,7 @@ int CCmdFile::OpenFile(const QString* pPath)
     CTolvexDoc* doc = CTolvexDoc::GetActiveDoc();
     const bool modified = doc ? doc->IsModified() : (dm && dm->GetModifyFlag());
     if (modified) {
+        gf_FollowDocumentFile();
         QString name = gf_GetCurFileName();
         if (name.isEmpty())
             name = gf_Str(QStringLiteral("TIP_NOTITLE"), QStringLiteral("No Title"));

@@ -112,6 +112,7 @@ void CTolvexDoc::SetUntitled()
 
 void CTolvexDoc::SyncPathName()
 {
+    gf_FollowDocumentFile();
     const QString cur = gf_GetCurFileName();
     if (cur == m_strPathName)
         return;

@@ -671,6 +671,7 @@ void CMarkBar::OnMark()
     m_bBusy = 1;
     CJobLock job;
     const auto box = [this](const QString& text, unsigned type) { return MessageBox(text, QString(), type); };
+    gf_FollowDocumentFile();
     if (!gf_TakeJob(job, gf_GetCurFileName(), box, true) || GetZelDev() != dev) {
         EndBusy();
         return;

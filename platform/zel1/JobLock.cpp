@@ -199,6 +199,18 @@ bool gf_HoldDocumentJob(const QString& docPath)
     return DocumentJob().Take(docPath, false) != CJobLock::HELD_ELSEWHERE;
 }
 
+bool gf_FollowDocumentFile()
+{
+    const QString from = gf_GetCurFileName();
+    const QString to = from.isEmpty() ? QString() : gf_RenamedNotedFile(from);
+    if (to.isEmpty())
+        return false;
+    gf_MoveNotedFile(from, to);
+    gf_LeftRunsFollow(gf_GetFennix(), from, to);
+    gf_SetCurFileName(to);
+    return true;
+}
+
 void gf_LetGoOfDocumentJob()
 {
     DocumentJob().Release();

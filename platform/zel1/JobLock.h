@@ -51,6 +51,10 @@ private:
 // it), so that a second program started on the job finds it taken. False when another program
 // holds the job: nothing of it is to be given back here.
 bool gf_HoldDocumentJob(const QString& docPath);
+// The document's file, renamed in its folder since this program opened or saved it, is still
+// the job: the document follows it there, before anything is saved, asked about saving, or
+// marked. True when the document's file name changed.
+bool gf_FollowDocumentFile();
 void gf_LetGoOfDocumentJob();
 
 // Before a run marks the document at docPath: the job's lock is taken in job (another program

@@ -15,6 +15,7 @@ QString gf_PartSavePath(const CZelDev* dev)
 {
     if (!dev || !dev->m_cfg.nSaveEachPart)
         return QString();
+    gf_FollowDocumentFile();
     return gf_GetCurFileName();
 }
 

@@ -741,6 +741,12 @@ QString RecordKey(const QString& docPath, const CFennix* doc)
 {
     if (!docPath.isEmpty())
         return DocFile(docPath);
+    // A job given back without its file (another version stands there) keeps its records
+    // beside that file, where a program of any user looking at the file or its copies finds them.
+    if (const LeftOnDoc* on = LeftOn(doc, false))
+        for (const Kept& k : on->kept)
+            if (!k.job.isEmpty() && !k.jobMoved && QFileInfo(k.job).isFile())
+                return DocFile(k.job);
     QString beside;
     if (doc)
         for (CEntity* ent = doc->GetChildHead(); ent && beside.isEmpty(); ent = ent->GetNext())
@@ -2432,6 +2438,12 @@ void RecordsKnowSaved(const CFennix* doc, const QString& path, const QByteArray&
     for (const Found& f : FindLeft(path, doc, QByteArray()))
         if (!f.live)
             KnowSaved(Kept{f.path, f.left.key, {}, f.left.docPath, f.left.jobMoved, f.left.docId, {}}, hash, false);
+    // One the document took in stays until a save ends it: a copy of this content carries its
+    // values, and so does the run that carries them on.
+    if (const LeftOnDoc* on = LeftOn(doc, false))
+        for (const Kept& k : on->kept)
+            if (k.IsOfJob(path, FileId(path)))
+                KnowSaved(k, hash, false);
 }
 
 QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash,
@@ -2580,6 +2592,21 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
     // the job's file as saved since.
     left->savingAway = !gf_NotedFileId(path).isEmpty() && !QFileInfo::exists(path) ? DocFile(path) : QString();
     left->savingId = FileId(path);
+}
+
+void gf_LeftRunsFollow(CFennix* doc, const QString& from, const QString& to)
+{
+    LeftOnDoc* left = LeftOn(doc, false);
+    if (!left)
+        return;
+    const QString was = DocFile(from), now = DocFile(to);
+    for (auto& origin : left->origins)
+        if (origin.first == was)
+            origin.first = now;
+    for (std::vector<Kept>* list : {&left->kept, &left->refusedRecords})
+        for (Kept& k : *list)
+            if (!k.job.isEmpty() && DocFile(k.job) == was && !k.jobMoved)
+                k.job = now;
 }
 
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)

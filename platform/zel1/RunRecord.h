@@ -264,6 +264,8 @@ QString gf_SettleLeftRun(CFennix* doc, const QString& docPath,
 // The operator saves doc to path now: whether the document's file stands there still (a file
 // renamed away, or put over by another, is not written by this save) is known before.
 void gf_LeftRunsSaving(CFennix* doc, const QString& path);
+// doc's file, opened from or saved to from, was renamed to: the job and its records go with it.
+void gf_LeftRunsFollow(CFennix* doc, const QString& from, const QString& to);
 // doc was saved to docPath: a record doc took in, or of a run on doc, goes when docPath is the
 // record's job's own file (or it renamed) and, read back, holds every text the record names as
 // doc has it.

@@ -228,6 +228,7 @@ void CRingMark::OnMark()
     const auto box = [this](const QString& text, unsigned type) {
         return m_pUi ? m_pUi->Box(text, QString(), type) : IDCANCEL;
     };
+    gf_FollowDocumentFile();
     if (!gf_TakeJob(job, gf_GetCurFileName(), box, false) || (zc.nCmdFile && m_pDev->ExecMarkCmdFile(1))) {
         m_bBusy = 0;
         return;

@@ -562,6 +562,37 @@ TEST_F(DocTest, FileCommandPromptBeforeOpening)
     }
 }
 
+// The document's file renamed in its folder while the document is open is still its file: a
+// save and the question before an open name it and write it, and nothing is made at the old name.
+TEST_F(DocTest, ADocumentFollowsItsFileRenamedInItsFolder)
+{
+    const QString other = Path("other.tlx");
+    MakeFile(other, 1);
+    for (const bool throughOpen : {false, true}) {
+        SCOPED_TRACE(throughOpen ? "the question before an open" : "a save");
+        const QString job = Path("job.tlx"), renamed = Path("renamed.tlx");
+        QFile::remove(renamed);
+        MakeFile(job, 2);
+        ASSERT_EQ(mgr.OpenDocumentFile(job), &doc);
+        ASSERT_TRUE(QFile::rename(job, renamed));
+        AddRect();
+        if (throughOpen) {
+            AnswerBoxes({IDYES});
+            QString path = other;
+            cmds->Run("FILE", 0, reinterpret_cast<quintptr>(&path));
+            EXPECT_EQ(BoxTexts().value(0), "Do you want to save the modified file to" + renamed);
+            EXPECT_EQ(doc.GetPathName(), other);
+        } else {
+            ASSERT_TRUE(doc.DoFileSave());
+            EXPECT_EQ(doc.GetPathName(), renamed);
+            EXPECT_EQ(doc.GetTitle(), "renamed.tlx");
+        }
+        EXPECT_FALSE(QFileInfo::exists(job));
+        EXPECT_EQ(CountInFile(renamed), 3);
+        ASSERT_TRUE(doc.OnNewDocument());
+    }
+}
+
 // No gives the changes up for good: when the close that asked is given up, the next Open
 // does not ask again.
 TEST_F(DocTest, AnsweringNoIsNotAskedAgain)

@@ -27,6 +27,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/EntCurve2d.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/ui/UiScript.h"
 #include "platform/zel1/RunRecord.h"
@@ -426,7 +427,22 @@ protected:
         const CEntText* t = Serial();
         return t ? t->m_strSnCur.toInt() : 0;
     }
-    QString DocPath() const { return frame ? frame->GetDocument()->GetPathName() : QString(); }
+    // The name the window shows, brought up to date as the window's next idle pass does.
+    QString DocPath() const
+    {
+        if (!frame)
+            return QString();
+        frame->GetDocument()->OnUpdateFileSave(nullptr);
+        return frame->GetDocument()->GetPathName();
+    }
+    // Where the document's file stands: renamed in its folder, the document follows it at the
+    // next save or run.
+    QString HeldPath() const
+    {
+        const QString path = DocPath();
+        const QString to = path.isEmpty() ? QString() : gf_RenamedNotedFile(path);
+        return to.isEmpty() ? path : to;
+    }
 
     // The serial text of the job, at its place (its template stays with the test).
     static CEntText* NewSerial(const QString& listing)
@@ -807,7 +823,7 @@ protected:
             }
             break;
         case SAVE: {
-            const QString path = DocPath();
+            const QString path = HeldPath();
             const bool own = OwnFile(path, docJob);
             if (!path.isEmpty() && doc->DoFileSave())
                 SavedAt(path, own, docJob, SerialNow());
@@ -863,7 +879,7 @@ protected:
             if (path.isEmpty())
                 break;
             // The save question may write the document held before.
-            const QString before = DocPath();
+            const QString before = HeldPath();
             const int jobBefore = docJob, serialBefore = SerialNow();
             const QByteArray bytesBefore = Bytes(before);
             const bool own = OwnFile(before, jobBefore);
@@ -880,7 +896,7 @@ protected:
         }
         case CLOSE: {
             const bool modified = doc->IsModified();
-            const bool own = OwnFile(DocPath(), docJob);
+            const bool own = OwnFile(HeldPath(), docJob);
             if (!doc->SaveModified())
                 break;
             if (modified && !doc->IsModified() && !DocPath().isEmpty())
@@ -993,9 +1009,9 @@ protected:
             bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
         bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
         bar->SetDlgItemText(CMarkBar::IDC_TOTAL, endless ? QStringLiteral("100000") : QString::number(s.parts));
-        const QByteArray fileBefore = Bytes(DocPath());
+        const QByteArray fileBefore = Bytes(HeldPath());
         // Part saves where the job's file no longer stands make a file of its own, as a save does.
-        const bool own = OwnFile(DocPath(), docJob);
+        const bool own = OwnFile(HeldPath(), docJob);
         runId = int(runs.size());
         runs.push_back(RunNote{docJob, {}, false});
         jobs[size_t(docJob)].runs.emplace(runId, false);
@@ -1417,6 +1433,26 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3600517, "all", "a job given back onto values its record carried as used"},
     {2600529, "all", "a start without a document gave back a record older than a later run on that job's file that could not be given back"},
     {2800429, "all", "a start without a document gave back a record older than a later run on that job's file that could not be given back"},
+    {2601117, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {2700576, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {2901218, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {3600549, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {3601038, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {3700296, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {3800040, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {3900743, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4000242, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4100768, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4200342, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4300495, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4300518, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4401394, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4500344, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4500477, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4600119, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4600377, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4601187, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {4601391, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1430,10 +1466,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2300339, 2601117, 2700576, 2700592, 2701501, 2800479, 2900141, 2900523, 2901218, 3400262,
-    3400297, 3600230, 3600344, 3600549, 3601038, 3700296, 3800040, 3800168, 3900743, 3901074,
-    4000242, 4000828, 4100768, 4200297, 4200342, 4200673, 4200839, 4001020, 4300495, 4300518,
-    4301576, 4401394, 4500344, 4500477, 4600119, 4600377, 4601187, 4601391,
+    2300339, 2700592, 2701501, 2800479, 2900141, 2900523, 3400262, 3400297, 3600230, 3600344,
+    3800168, 3901074, 4000828, 4200297, 4200673, 4200839, 4001020, 4301576,
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
@@ -168,6 +169,49 @@ QString gf_NotedFileId(const QString& path)
     if (it == g_noted.cend() || it->st.st_ino == 0)
         return QString();
     return it->id;
+}
+
+QString gf_RenamedNotedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath();
+    NotedFile noted;
+    {
+        const QMutexLocker lock(&g_notedLock);
+        const auto it = g_noted.constFind(key);
+        if (it == g_noted.cend() || it->st.st_ino == 0 || it->id.isEmpty())
+            return QString();
+        noted = *it;
+    }
+    if (gf_FileIdentity(key) == noted.id)
+        return QString();
+    // Only the folder is looked through: a file moved elsewhere (to the trash, say) is not
+    // followed there.
+    const QDir folder = info.absoluteDir();
+    QString found;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString at = folder.filePath(name);
+        struct stat st;
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            || st.st_dev != noted.st.st_dev || st.st_ino != noted.st.st_ino || gf_FileIdentity(at) != noted.id)
+            continue;
+        if (!found.isEmpty())
+            return QString();
+        found = at;
+    }
+    return found;
+}
+
+void gf_MoveNotedFile(const QString& from, const QString& to)
+{
+    const QString was = QFileInfo(from).absoluteFilePath(), now = QFileInfo(to).absoluteFilePath();
+    const QMutexLocker lock(&g_notedLock);
+    const auto it = g_noted.find(was);
+    if (it == g_noted.end() || was == now)
+        return;
+    const NotedFile noted = *it;
+    g_noted.erase(it);
+    g_noted.insert(now, noted);
 }
 
 QString gf_FileIdentity(const QString& path)

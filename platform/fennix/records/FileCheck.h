@@ -39,6 +39,11 @@ bool gf_FileChangedOnDisk(const QString& path);
 QString gf_FileIdentity(const QString& path);
 // gf_FileIdentity of the file at path when it was noted last (empty: never noted).
 QString gf_NotedFileId(const QString& path);
+// Where the file noted at path stands now that it left path, renamed in its folder (empty:
+// still there, never noted, gone, moved out of the folder, or known by two names).
+QString gf_RenamedNotedFile(const QString& path);
+// What was noted of the file at from is of the file at to (the same file, renamed).
+void gf_MoveNotedFile(const QString& from, const QString& to);
 // Renames a damaged file to path + ".bad" (".bad1", ".bad2" ... when taken), so that the
 // defaults written in its place do not destroy what is left in it.
 void gf_SetFileAside(const QString& path);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 // Files written by earlier builds must keep reading: the check sum is the standard CRC-32,
@@ -78,6 +80,62 @@ TEST(FileCheck, ASafeSaveTheDiskCutsFailsAndLeavesTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"job.tlx"}) << "no temporary file stays";
     EXPECT_EQ(gf_SaveFileSafely(path, QByteArray(1000, 'y')), 1);
     EXPECT_EQ(QFileInfo(path).size(), 1000);
+}
+
+// A noted file renamed in its folder is found under its new name; one moved out of the folder,
+// known by two names, replaced, or never noted is not.
+TEST(FileCheck, ANotedFileIsFollowedOnlyWhereItWasRenamedInItsFolder)
+{
+    enum Then { STAYS, RENAMED, RENAMED_AND_PUT_OVER, MOVED_AWAY, TWO_NAMES, REPLACED, NEVER_NOTED };
+    const struct { const char* name; Then then; bool followed; } cases[] = {
+        {"left where it was", STAYS, false},
+        {"renamed in its folder", RENAMED, true},
+        {"renamed, another file put at its name", RENAMED_AND_PUT_OVER, true},
+        {"moved to another folder", MOVED_AWAY, false},
+        {"renamed, a second name linked to it", TWO_NAMES, false},
+        {"written anew by a safe save, then renamed", REPLACED, false},
+        {"renamed but never noted", NEVER_NOTED, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+        const QString path = dir.filePath("job.tlx"), moved = dir.filePath("mv.tlx");
+        const QByteArray data("job\n");
+        ASSERT_TRUE(gf_SaveFileSafely(path, data));
+        if (c.then != NEVER_NOTED)
+            gf_NoteFileContent(path, data);
+        switch (c.then) {
+        case STAYS:
+            break;
+        case RENAMED:
+        case NEVER_NOTED:
+            ASSERT_TRUE(QFile::rename(path, moved));
+            break;
+        case RENAMED_AND_PUT_OVER:
+            ASSERT_TRUE(QFile::rename(path, moved));
+            ASSERT_TRUE(gf_SaveFileSafely(path, "another\n"));
+            break;
+        case MOVED_AWAY:
+            ASSERT_TRUE(QFile::rename(path, dir.filePath("elsewhere/job.tlx")));
+            break;
+        case TWO_NAMES:
+            ASSERT_TRUE(QFile::rename(path, moved));
+            ASSERT_EQ(::link(QFile::encodeName(moved).constData(), QFile::encodeName(dir.filePath("ln.tlx")).constData()), 0);
+            break;
+        case REPLACED:
+            ASSERT_TRUE(gf_SaveFileSafely(path, "saved by another\n"));
+            ASSERT_TRUE(QFile::rename(path, moved));
+            break;
+        }
+        EXPECT_EQ(gf_RenamedNotedFile(path), c.followed ? QFileInfo(moved).absoluteFilePath() : QString());
+        if (c.followed) {
+            gf_MoveNotedFile(path, moved);
+            EXPECT_FALSE(gf_FileChangedOnDisk(moved)) << "the note goes with the file";
+            EXPECT_FALSE(gf_NotedFileId(moved).isEmpty());
+            EXPECT_TRUE(gf_NotedFileId(path).isEmpty());
+        }
+    }
 }
 
 }  // namespace
