@@ -202,7 +202,10 @@ bool gf_HoldDocumentJob(const QString& docPath)
 bool gf_FollowDocumentFile()
 {
     const QString from = gf_GetCurFileName();
-    const QString to = from.isEmpty() ? QString() : gf_RenamedNotedFile(from);
+    QString to = from.isEmpty() ? QString() : gf_RenamedNotedFile(from);
+    // Saved anew by another program, then renamed: followed too, and found changed on disk.
+    if (to.isEmpty() && !from.isEmpty())
+        to = gf_SavedOnFile(from);
     if (to.isEmpty())
         return false;
     gf_MoveNotedFile(from, to);

@@ -499,32 +499,61 @@ QString FollowName(const QString& id)
     return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-void NoteFollows(const QString& was, const QString& now)
+QString SharedEndedDir(const QString& folder);
+
+// The folders of those notes for files of the folders given: the program's own, and one shared
+// in each folder, where the programs of other users note their saves too.
+QStringList FollowsDirs(const QStringList& folders)
 {
-    const QDir dir(FollowsDir());
-    if (was.isEmpty() || now.isEmpty() || was == now || !QDir().mkpath(dir.path()))
-        return;
-    gf_SaveFileSafely(dir.filePath(FollowName(was)), now.toUtf8());
-    // Every part save writes one: the folder is listed to drop the oldest only now and then.
-    static int written = 0;
-    if (++written % 64 != 0)
-        return;
-    const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
-    for (qsizetype i = MAX_FOLLOWS; i < all.size(); ++i)
-        QFile::remove(all[i].filePath());
+    QStringList dirs{FollowsDir()};
+    for (const QString& folder : folders)
+        if (const QString shared = SharedEndedDir(folder); !shared.isEmpty()) {
+            const QString at = QDir(shared).filePath(QStringLiteral("follows"));
+            if (!dirs.contains(DocFile(at)) && DocFile(at) != DocFile(dirs.front()))
+                dirs << DocFile(at);
+        }
+    return dirs;
 }
 
-// Whether the file known as id is the one known as was, or what this program's saves made of it.
-bool Follows(const QString& id, QString was)
+void NoteFollows(const QString& was, const QString& now, const QString& folder)
 {
-    const QDir dir(FollowsDir());
+    if (was.isEmpty() || now.isEmpty() || was == now)
+        return;
+    // Every part save writes one: the folders are listed to drop the oldest only now and then.
+    static int written = 0;
+    const bool prune = ++written % 64 == 0;
+    for (const QString& at : FollowsDirs({folder})) {
+        const QDir dir(at);
+        if (!QDir().mkpath(dir.path()))
+            continue;
+        gf_SaveFileSafely(dir.filePath(FollowName(was)), now.toUtf8());
+        if (!prune)
+            continue;
+        const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
+        for (qsizetype i = MAX_FOLLOWS; i < all.size(); ++i)
+            QFile::remove(all[i].filePath());
+    }
+}
+
+// Whether the file known as id is the one known as was, or what saves made of it (this
+// program's, or any noted in the folders given).
+bool Follows(const QString& id, QString was, const QStringList& folders = {})
+{
+    const QStringList dirs = FollowsDirs(folders);
     for (int step = 0; step < 64 && !was.isEmpty(); ++step) {
         if (was == id)
             return true;
-        QFile f(dir.filePath(FollowName(was)));
-        if (!f.open(QIODevice::ReadOnly))
+        QString next;
+        for (const QString& at : dirs) {
+            QFile f(QDir(at).filePath(FollowName(was)));
+            if (f.open(QIODevice::ReadOnly)) {
+                next = QString::fromUtf8(f.read(1024));
+                break;
+            }
+        }
+        if (next.isEmpty())
             return false;
-        was = QString::fromUtf8(f.read(1024));
+        was = next;
     }
     return false;
 }
@@ -532,7 +561,8 @@ bool Follows(const QString& id, QString was)
 // The record at recordPath was made on the document docPath is, however it is spelt: the same
 // file, or the file moved with its folder and the record beside it. A document without a file
 // is no document a record can name.
-bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QString& recordPath)
+bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QString& recordPath,
+                  const QString& movedId = QString())
 {
     if (left.docPath.isEmpty() || docPath.isEmpty())
         return false;
@@ -542,7 +572,12 @@ bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QS
     // A file renamed since the program opened it is known by what it was then; a save of either
     // made the other of it.
     const QString id = QFileInfo::exists(now) ? FileId(now) : gf_NotedFileId(docPath);
-    if (!left.docId.isEmpty() && (Follows(id, left.docId) || Follows(left.docId, id)))
+    const QStringList folders{QFileInfo(now).absolutePath(), QFileInfo(left.docPath).absolutePath()};
+    if (!left.docId.isEmpty() && (Follows(id, left.docId, folders) || Follows(left.docId, id, folders)))
+        return true;
+    // The file the document's job was, gone from the path before this program wrote one there.
+    if (!left.docId.isEmpty() && !movedId.isEmpty()
+        && (Follows(movedId, left.docId, folders) || Follows(left.docId, movedId, folders)))
         return true;
     return !QFileInfo::exists(left.docPath) && QFileInfo(left.docPath).fileName() == QFileInfo(now).fileName()
            && DocFile(recordPath) == BesidePath(now);
@@ -1032,7 +1067,9 @@ Match MatchOf(const CRunRecord::Left& left, const QString& docPath, const QByteA
 {
     if (!hash.isEmpty() && left.Knows(hash))
         return MATCH_KNOWN;
-    if (!docPath.isEmpty() && SameDocument(left, docPath, recordPath))
+    const LeftOnDoc* on = LeftOn(doc, false);
+    const QString movedId = on && !docPath.isEmpty() && on->moved.path == DocFile(docPath) ? on->moved.id : QString();
+    if (!docPath.isEmpty() && SameDocument(left, docPath, recordPath, movedId))
         return MATCH_NAMED;
     if (!hash.isEmpty()
         && std::find(left.carriedHashes.begin(), left.carriedHashes.end(), hash) != left.carriedHashes.end())
@@ -2367,11 +2404,11 @@ namespace {
 // yet, and what runs on the files it came from used, are noted for that file.
 // A save wrote the file now (FileId) over the one that stood there (savedOver): the records of
 // that file's job, and the run under way, know the job's file as the new one.
-void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now)
+void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now, const QString& path)
 {
     if (savedOver.isEmpty() || now.isEmpty())
         return;
-    NoteFollows(savedOver, now);
+    NoteFollows(savedOver, now, QFileInfo(path).absolutePath());
     for (std::vector<Kept>* list : {&on.kept, &on.refusedRecords})
         for (Kept& k : *list)
             if (k.docId == savedOver)
@@ -2571,7 +2608,7 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || path.isEmpty())
         return;
-    FollowSave(*left, savedOver, FileId(path));
+    FollowSave(*left, savedOver, FileId(path), path);
     if (!movedId.isEmpty())
         left->moved = {DocFile(path), movedId, left->OriginHash(path)};
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
@@ -2592,6 +2629,48 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
     // the job's file as saved since.
     left->savingAway = !gf_NotedFileId(path).isEmpty() && !QFileInfo::exists(path) ? DocFile(path) : QString();
     left->savingId = FileId(path);
+}
+
+QString gf_SavedOnFile(const QString& docPath)
+{
+    const QString noted = gf_NotedFileId(docPath);
+    if (noted.isEmpty() || docPath.isEmpty() || QFileInfo::exists(docPath))
+        return QString();
+    const QString folder = QFileInfo(docPath).absolutePath();
+    // The files the one noted became, oldest first.
+    QStringList chain{noted};
+    const QStringList dirs = FollowsDirs({folder});
+    for (int step = 0; step < 64; ++step) {
+        QString next;
+        for (const QString& at : dirs) {
+            QFile f(QDir(at).filePath(FollowName(chain.back())));
+            if (f.open(QIODevice::ReadOnly)) {
+                next = QString::fromUtf8(f.read(1024));
+                break;
+            }
+        }
+        if (next.isEmpty() || chain.contains(next))
+            break;
+        chain << next;
+    }
+    if (chain.size() < 2)
+        return QString();
+    QString found;
+    qsizetype newest = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString at = dir.filePath(name);
+        if (QFileInfo(at).isSymLink())
+            continue;
+        const qsizetype place = chain.indexOf(FileId(at));
+        if (place > newest) {
+            newest = place;
+            found = at;
+        } else if (place > 0 && place == newest) {
+            return QString();   // two names for the newest: not told apart
+        }
+    }
+    return found;
 }
 
 void gf_LeftRunsFollow(CFennix* doc, const QString& from, const QString& to)
@@ -2615,7 +2694,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     if (!left || docPath.isEmpty())
         return;
     const QString savedOver = std::exchange(left->savingId, QString()), fileNow = FileId(docPath);
-    FollowSave(*left, savedOver, fileNow);
+    FollowSave(*left, savedOver, fileNow, docPath);
     // The job's file was renamed away before this save: the file it wrote is another, and the
     // records of that job stay for the file that moved.
     if (!left->savingAway.isEmpty() && left->savingAway == DocFile(docPath))

@@ -264,6 +264,10 @@ QString gf_SettleLeftRun(CFennix* doc, const QString& docPath,
 // The operator saves doc to path now: whether the document's file stands there still (a file
 // renamed away, or put over by another, is not written by this save) is known before.
 void gf_LeftRunsSaving(CFennix* doc, const QString& path);
+// Where the file this program last opened or saved at docPath stands, gone from there, as saves
+// of any program (noted beside it) wrote it anew and it was then renamed in its folder; empty:
+// not found, or something stands at docPath.
+QString gf_SavedOnFile(const QString& docPath);
 // doc's file, opened from or saved to from, was renamed to: the job and its records go with it.
 void gf_LeftRunsFollow(CFennix* doc, const QString& from, const QString& to);
 // doc was saved to docPath: a record doc took in, or of a run on doc, goes when docPath is the

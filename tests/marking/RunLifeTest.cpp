@@ -297,6 +297,8 @@ struct Job
 {
     std::map<int, bool> runs;   // run id -> released
     int next = 0;               // the value the next part should mark (0: not known)
+    // The names a program opened, saved or marked the job's file by: its records know it by them.
+    std::set<QString> names;
 };
 
 struct RunNote
@@ -440,7 +442,9 @@ protected:
     QString HeldPath() const
     {
         const QString path = DocPath();
-        const QString to = path.isEmpty() ? QString() : gf_RenamedNotedFile(path);
+        QString to = path.isEmpty() ? QString() : gf_RenamedNotedFile(path);
+        if (to.isEmpty() && !path.isEmpty())
+            to = gf_SavedOnFile(path);
         return to.isEmpty() ? path : to;
     }
 
@@ -574,6 +578,7 @@ protected:
     int NewJob(int from = -1)
     {
         jobs.push_back(from >= 0 ? jobs[size_t(from)] : Job{});
+        jobs.back().names.clear();
         return int(jobs.size()) - 1;
     }
     int JobOf(const QString& path)
@@ -833,6 +838,7 @@ protected:
             const QString to = s.pick2 % 2 || a.isEmpty() ? Jobs() + QStringLiteral("/as%1.tlx").arg(++made) : a;
             if (doc->DoSave(to) && DocPath() == to) {
                 docJob = pathJob[to] = NewJob(docJob);
+                jobs[size_t(docJob)].names.insert(to);
                 Released(docJob, SerialNow());
                 log.push_back("    holds job " + std::to_string(docJob) + ", " + Name(to));
             }
@@ -860,12 +866,20 @@ protected:
             break;
         case COPY_OVER:
             if (a != b && !b.isEmpty()) {
-                const int j = JobOf(b);
+                const int j = JobOf(b), from = JobOf(a);
                 QFile::remove(b + QStringLiteral(".over"));
                 if (QFile::copy(a, b + QStringLiteral(".over")) && QFile::remove(b)
                     && QFile::rename(b + QStringLiteral(".over"), b)) {
-                    jobs[size_t(j)].next = 0;   // the operator put another version there
                     log.push_back("    " + Name(a) + " put over " + Name(b));
+                    // Another version of the job at a name its records know; at a name no
+                    // program knew it by (a copy, or renamed unseen), gone with the file it
+                    // replaced, the file is a copy of the one put there.
+                    if (jobs[size_t(j)].names.count(b)) {
+                        jobs[size_t(j)].next = 0;
+                    } else {
+                        pathJob[b] = NewJob(from);
+                        log.push_back("    " + Name(b) + " is job " + std::to_string(pathJob[b]));
+                    }
                 }
             }
             break;
@@ -957,6 +971,7 @@ protected:
             job = made;
         }
         pathJob[path] = job;
+        jobs[size_t(job)].names.insert(path);
         Released(job, serial);
     }
     // The document the program holds after an open or a start: the job of its file, or one of
@@ -965,6 +980,8 @@ protected:
     {
         const QString path = DocPath();
         docJob = path.isEmpty() ? NewJob() : JobOf(path);
+        if (!path.isEmpty())
+            jobs[size_t(docJob)].names.insert(path);
         log.push_back("    holds job " + std::to_string(docJob)
                       + (path.isEmpty() ? std::string(", no file") : ", " + Name(path)));
     }
@@ -1012,6 +1029,8 @@ protected:
         const QByteArray fileBefore = Bytes(HeldPath());
         // Part saves where the job's file no longer stands make a file of its own, as a save does.
         const bool own = OwnFile(HeldPath(), docJob);
+        if (!HeldPath().isEmpty() && own)
+            jobs[size_t(docJob)].names.insert(HeldPath());
         runId = int(runs.size());
         runs.push_back(RunNote{docJob, {}, false});
         jobs[size_t(docJob)].runs.emplace(runId, false);
@@ -1082,6 +1101,7 @@ protected:
             return;
         }
         const int job = JobOf(path);
+        jobs[size_t(job)].names.insert(path);
         log.push_back("    on " + Name(path) + ", job " + std::to_string(job));
         std::vector<int> values;
         int saved = 0;
@@ -1194,6 +1214,7 @@ protected:
         if (!MakeJob())
             return "the job could not be saved";
         docJob = JobOf(DocPath());
+        jobs[size_t(docJob)].names.insert(DocPath());
         jobs[size_t(docJob)].next = FIRST;
         CUiScript::Reset();
         for (const Step& s : steps) {
@@ -1453,6 +1474,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {4600377, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
     {4601187, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
     {4601391, "all", "a job file renamed in its folder while held: the program saved or marked at its old name"},
+    {3901074, "all", "a job file saved anew by another program, then renamed: the program marked at its old name"},
+    {3400297, "all", "a job file saved anew by another program, renamed and put over: the program marked at its old name"},
+    {4301576, "all", "the oracle took a copy put over a renamed job file, at a name no program knew it by, for that job's file"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1466,8 +1490,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2300339, 2700592, 2701501, 2800479, 2900141, 2900523, 3400262, 3400297, 3600230, 3600344,
-    3800168, 3901074, 4000828, 4200297, 4200673, 4200839, 4001020, 4301576,
+    2300339, 2700592, 2701501, 2800479, 2900141, 2900523, 3400262, 3600230, 3600344, 3800168,
+    4000828, 4200297, 4200673, 4200839, 4001020,
 };
 } // namespace
 
