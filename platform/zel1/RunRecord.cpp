@@ -666,6 +666,11 @@ struct LeftOnDoc
         const std::pair<QString, QByteArray> o{DocFile(path), hash};
         origins.erase(std::remove(origins.begin(), origins.end(), o), origins.end());
         origins.push_back(o);
+        // Saves after each part write one file over and over: its two latest contents are
+        // kept, and they push no other file out.
+        auto same = [&o](const std::pair<QString, QByteArray>& p) { return p.first == o.first; };
+        if (std::count_if(origins.begin(), origins.end(), same) > 2)
+            origins.erase(std::find_if(origins.begin(), origins.end(), same));
         if (origins.size() > 4)
             origins.erase(origins.begin());
     }
@@ -1724,7 +1729,7 @@ std::vector<Found> FoundOnOrigins(const LeftOnDoc& on, const CFennix* doc, const
         if (was == hash && DocFile(path) == DocFile(docPath))
             continue;
         for (Found& f : FindLeft(path, doc, was))
-            if ((f.match == MATCH_KNOWN || f.match == MATCH_CARRIED) && std::none_of(out.begin(), out.end(), [&f](const Found& o) {
+            if (f.match != MATCH_NONE && std::none_of(out.begin(), out.end(), [&f](const Found& o) {
                     return o.path == f.path && o.left.key == f.left.key;
                 }))
                 out.push_back(std::move(f));
@@ -2615,8 +2620,10 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     RecordsKnowSaved(doc, path, hash);
     // A save after each part or at a reset of the count, of the file the document was saved to
     // last, notes nothing new: a run's record carries what was refused since.
-    if (left->pending.empty() && !left->origins.empty() && left->origins.back().first == DocFile(path))
+    if (left->pending.empty() && !left->origins.empty() && left->origins.back().first == DocFile(path)) {
+        left->Origin(path, hash);
         return;
+    }
     NoteSaved(doc, *left, path, hash, QString());
 }
 

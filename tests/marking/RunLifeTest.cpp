@@ -1477,6 +1477,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3901074, "all", "a job file saved anew by another program, then renamed: the program marked at its old name"},
     {3400297, "all", "a job file saved anew by another program, renamed and put over: the program marked at its old name"},
     {4301576, "all", "the oracle took a copy put over a renamed job file, at a name no program knew it by, for that job's file"},
+    {2900141, "all", "a document saved under another name after another program marked its job's file: that run's values were not refused"},
+    {4200839, "all", "a document saved under another name after another program marked its job's file: that run's values were not refused"},
+    {3600344, "all", "a job file renamed while held, marked by another program: its values were marked again"},
+    {4900055, "all", "a save after each part left the document knowing its file as it was before: another program's run since was not refused"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1490,8 +1494,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2300339, 2700592, 2701501, 2800479, 2900141, 2900523, 3400262, 3600230, 3600344, 3800168,
-    4000828, 4200297, 4200673, 4200839, 4001020,
+    2300339, 2700592, 2701501, 2800479, 2900523, 3400262, 3600230, 3800168, 4000828, 4200297,
+    4200673, 4001020, 4701509, 4801473, 4800177, 4900990,
 };
 } // namespace
 
