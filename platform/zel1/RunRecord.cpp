@@ -2238,9 +2238,21 @@ void CRunRecord::GaveBack(size_t kept)
     Put(Entry(ENTRY_GIVENBACK, w.GetData()));
 }
 
+namespace {
+void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash,
+               const QString& savedOver);
+} // namespace
+
 void CRunRecord::End()
 {
     if (!m_bMade) {
+        // A run that sent nothing leaves no record to carry what it refused: the job's file,
+        // as the document saved it last (at the run's start), carries it.
+        LeftOnDoc* left = LeftOn(m_pDoc, false);
+        const QString docPath = m_strDocPath;
+        if (left && !left->pending.empty() && !docPath.isEmpty())
+            if (const QByteArray hash = FileHash(docPath); !hash.isEmpty() && hash == left->OriginHash(docPath))
+                NoteSaved(m_pDoc, *left, docPath, hash, QString());
         Reset();
         return;
     }
