@@ -2633,6 +2633,12 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     // A save after each part or at a reset of the count, of the file the document was saved to
     // last, notes nothing new: a run's record carries what was refused since.
     if (left->pending.empty() && !left->origins.empty() && left->origins.back().first == DocFile(path)) {
+        // What was noted for the content it held since (another program's run on a copy of it
+        // that ended), which the document was not told of, holds for what it holds now.
+        if (const QByteArray was = left->origins.back().second; was != hash)
+            for (const UsedNote& note : NotesFor(path, was))
+                if (!left->told.contains(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex())))
+                    WriteNote(hash, note, QFileInfo(path).absolutePath());
         left->Origin(path, hash);
         return;
     }

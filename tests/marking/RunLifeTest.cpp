@@ -1482,6 +1482,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3600344, "all", "a job file renamed while held, marked by another program: its values were marked again"},
     {4900055, "all", "a save after each part left the document knowing its file as it was before: another program's run since was not refused"},
     {4801473, "all", "a run refused before it sent a part kept what it refused nowhere: the file saved at its start marked those values again"},
+    {5200012, "all", "a document saved under another name, then saved after each part: another program's run on the file it came from was no longer refused"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1496,7 +1497,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
     2300339, 2700592, 2701501, 2800479, 2900523, 3400262, 3600230, 3800168, 4000828, 4200297,
-    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5200012,
+    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5200543, 5401016,
 };
 } // namespace
 
