@@ -598,8 +598,6 @@ struct Kept
     bool jobMoved = false;
     // The job's file as the kernel knew it (FileId; empty: not known).
     QString docId;
-    // The file the record was taken in from (whole; empty: none): its job's file renamed.
-    QString takenFor;
 
     // Whether the file at docPath (fileId: as it stood before a save wrote it, or as this program
     // last opened or saved it) is the job's own.
@@ -610,7 +608,9 @@ struct Kept
         if (job.isEmpty() || DocFile(job) == DocFile(docPath))
             return true;
         return !QFileInfo::exists(job)
-               && (docId.isEmpty() || docId == fileId || (!takenFor.isEmpty() && takenFor == DocFile(docPath)));
+               && (docId.isEmpty() || docId == fileId
+                   || (!fileId.isEmpty()
+                       && Follows(fileId, docId, {QFileInfo(docPath).absolutePath(), QFileInfo(job).absolutePath()})));
     }
 };
 
@@ -1454,8 +1454,7 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
                                !live, left.jobMoved});
         // Another program's live record is its own to end.
         if (!live)
-            on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved, left.docId,
-                                          docPath.isEmpty() ? QString() : DocFile(docPath)});
+            on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved, left.docId});
     }
     const int unit = ProgramUnit();
     const RecordedTexts none;
@@ -1547,7 +1546,7 @@ bool GoesBackOnto(CFennix* doc, const CRunRecord::Left& left, bool inPlace, cons
 // The job of the record at path brought back into doc: the record's copy (or, inPlace, doc
 // as it is, the file the record names by its hash), each text it names by its place there with
 // its running values past every part sent, or as an orderly end left them.
-QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, bool inPlace, const QString& docPath)
+QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, bool inPlace)
 {
     if (!inPlace) {
         // Opening picks the document: the job that takes its place is picked as well, so that a
@@ -1579,8 +1578,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit));
     QStringList unfound;
-    Kept kept{path, left.key, {}, left.docPath, left.jobMoved, left.docId,
-              docPath.isEmpty() ? QString() : DocFile(docPath)};
+    Kept kept{path, left.key, {}, left.docPath, left.jobMoved, left.docId};
     // Stepped through only for a text the job as it ran does not hold.
     std::vector<UsedRange> ranges;
     bool stepped = false;
@@ -1887,7 +1885,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         const LeftOnDoc* on = LeftOn(doc, false);
         notes.prepend(on && GoesBackOnto(doc, take->left, true, UsedOnDoc(*on))
                           ? Refuse(doc, take->left, take->path, docPath)
-                          : TakeIn(doc, take->path, take->left, true, docPath));
+                          : TakeIn(doc, take->path, take->left, true));
     }
     const QString path = FreeRecordPath(PathFor(docPath, doc), doc, docPath);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
@@ -2266,7 +2264,7 @@ void CRunRecord::End()
     }
     Put(Entry(ENTRY_END, end.GetData()));
     const QString path = m_strPath;
-    Kept kept{path, m_key, {}, m_strDocPath, m_bJobMoved, m_strDocId, QString()};
+    Kept kept{path, m_key, {}, m_strDocPath, m_bJobMoved, m_strDocId};
     for (const auto& [place, ent] : m_texts)
         kept.texts.push_back(ent);
     CFennix* doc = m_pDoc;
@@ -2464,7 +2462,7 @@ void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const 
     for (const LeftOnDoc::Pending& p : on.pending) {
             UsedNote note = p.note;
         note.saved = note.open = true;
-        const bool ofJob = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved, {}, {}}.IsOfJob(docPath, savedOver);
+        const bool ofJob = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved, {}}.IsOfJob(docPath, savedOver);
         note.jobId = ofJob ? FileId(docPath) : QString();
         WriteNote(hash, note, QFileInfo(docPath).absolutePath());
         if (ofJob)
@@ -2491,7 +2489,7 @@ void RecordsKnowSaved(const CFennix* doc, const QString& path, const QByteArray&
         return;
     for (const Found& f : FindLeft(path, doc, QByteArray()))
         if (!f.live)
-            KnowSaved(Kept{f.path, f.left.key, {}, f.left.docPath, f.left.jobMoved, f.left.docId, {}}, hash, false);
+            KnowSaved(Kept{f.path, f.left.key, {}, f.left.docPath, f.left.jobMoved, f.left.docId}, hash, false);
     // One the document took in stays until a save ends it: a copy of this content carries its
     // values, and so does the run that carries them on.
     if (const LeftOnDoc* on = LeftOn(doc, false))
@@ -2523,7 +2521,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     if (GoesBackOnto(doc, f.left, inPlace, later))
         return Refuse(doc, f.left, f.path, docPath);
     if (f.match == MATCH_KNOWN)
-        return TakeIn(doc, f.path, f.left, inPlace, docPath);
+        return TakeIn(doc, f.path, f.left, inPlace);
     // A content the run's job carried on from records it took in: not that run's to take back.
     if (f.match == MATCH_CARRIED)
         return Refuse(doc, f.left, f.path, docPath);
@@ -2535,7 +2533,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
                               "opened as it is, and the values that run used stay used: no part marks them."))
             .arg(QDir::toNativeSeparators(docPath.isEmpty() ? f.left.docPath : docPath));
     if (!f.left.copy.isEmpty() && doc == gf_GetFennix() && chooses && chooses(question))
-        return TakeIn(doc, f.path, f.left, false, docPath);
+        return TakeIn(doc, f.path, f.left, false);
     return Refuse(doc, f.left, f.path, docPath);
 }
 
@@ -2616,7 +2614,7 @@ QString gf_BringBackLeftJob(CFennix* doc, QString& docPath)
     // A file saved since by another is not overwritten by the job's save unasked.
     if (!f.left.docPath.isEmpty() && !QFileInfo::exists(f.left.docPath))
         docPath = f.left.docPath;
-    return TakeIn(doc, f.path, f.left, false, docPath);
+    return TakeIn(doc, f.path, f.left, false);
 }
 
 void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId,

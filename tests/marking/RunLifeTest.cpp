@@ -1483,6 +1483,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {4900055, "all", "a save after each part left the document knowing its file as it was before: another program's run since was not refused"},
     {4801473, "all", "a run refused before it sent a part kept what it refused nowhere: the file saved at its start marked those values again"},
     {5200012, "all", "a document saved under another name, then saved after each part: another program's run on the file it came from was no longer refused"},
+    {5200543, "all", "a copy of a renamed job file took the job back and its save ended the job's record: the renamed file marked its values again"},
+    {5201161, "all", "found in a long run; held after a save after each part carried its file's notes on and a copy's save ended no record"},
+    {5401356, "all", "found in a long run; held after a save after each part carried its file's notes on and a copy's save ended no record"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1497,7 +1500,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
     2300339, 2700592, 2701501, 2800479, 2900523, 3400262, 3600230, 3800168, 4000828, 4200297,
-    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5200543, 5401016,
+    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5401016, 5301029,
 };
 } // namespace
 
