@@ -1526,7 +1526,20 @@ bool GoesBackOnto(CFennix* doc, const CRunRecord::Left& left, bool inPlace, cons
     CEntGroup copy;
     if (!inPlace && ReadTlxEntities(left.copy, &copy) != TLXF_OK)
         return false;
-    for (const Recorded& r : Recall(left, inPlace ? static_cast<CEntity*>(doc) : &copy).all) {
+    CEntity* root = inPlace ? static_cast<CEntity*>(doc) : &copy;
+    const RecordedTexts recalled = Recall(left, root);
+    // A run that sent no part names no text: the job comes back as it stands, every text at
+    // the value it would mark next.
+    if (recalled.all.empty()) {
+        bool onto = false;
+        for (CEntity* ent = root->GetChildHead(); ent && !onto; ent = ent->GetNext())
+            gf_ForEachVarText(ent, [&onto, &refused](CEntity*, CVarText* vt) {
+                for (const QString& v : vt->GetPartValues())
+                    onto = onto || refused.contains(v);
+            });
+        return onto;
+    }
+    for (const Recorded& r : recalled.all) {
         if (!r.live)
             continue;
         const std::unique_ptr<CEntity> next(r.live->GetSelfCopy());
@@ -1883,7 +1896,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // refused as well.
     if (take) {
         const LeftOnDoc* on = LeftOn(doc, false);
-        notes.prepend(on && GoesBackOnto(doc, take->left, true, UsedOnDoc(*on))
+        notes.prepend(on && GoesBackOnto(doc, take->left, true, UsedOnDoc(*on) + QSet<QString>(take->left.refused.begin(), take->left.refused.end()))
                           ? Refuse(doc, take->left, take->path, docPath)
                           : TakeIn(doc, take->path, take->left, true));
     }
@@ -2517,6 +2530,9 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
         if (note.key != f.left.key)
             for (const QString& v : note.values)
                 later.insert(v);
+    // And what the record itself carries as used.
+    for (const QString& v : f.left.refused)
+        later.insert(v);
     const bool inPlace = f.match == MATCH_KNOWN && f.left.copy.isEmpty();
     if (GoesBackOnto(doc, f.left, inPlace, later))
         return Refuse(doc, f.left, f.path, docPath);

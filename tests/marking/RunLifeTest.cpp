@@ -1486,6 +1486,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {5200543, "all", "a copy of a renamed job file took the job back and its save ended the job's record: the renamed file marked its values again"},
     {5201161, "all", "found in a long run; held after a save after each part carried its file's notes on and a copy's save ended no record"},
     {5401356, "all", "found in a long run; held after a save after each part carried its file's notes on and a copy's save ended no record"},
+    {5301029, "all", "a record of a run that sent no part, carrying values as used, gave its job back at them"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1500,7 +1501,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
     2300339, 2700592, 2701501, 2800479, 2900523, 3400262, 3600230, 3800168, 4000828, 4200297,
-    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5401016, 5301029,
+    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5401016, 5600681, 5700455, 5700601,
 };
 } // namespace
 
