@@ -280,7 +280,7 @@ std::vector<Step> Generate(unsigned seed, unsigned on, int count)
 // joins.
 void AddNamed(const QString& text, std::set<int>& named)
 {
-    static const QRegularExpression range(QStringLiteral("(\\d+) to \\D{0,8}?(\\d+)"));
+    static const QRegularExpression range(QStringLiteral("(\\d+)\"? to \\D{0,8}?(\\d+)"));
     static const QRegularExpression number(QStringLiteral("\\d+"));
     for (const auto& m : range.globalMatch(text)) {
         const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
@@ -1487,6 +1487,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {5201161, "all", "found in a long run; held after a save after each part carried its file's notes on and a copy's save ended no record"},
     {5401356, "all", "found in a long run; held after a save after each part carried its file's notes on and a copy's save ended no record"},
     {5301029, "all", "a record of a run that sent no part, carrying values as used, gave its job back at them"},
+    {5700601, "all", "the oracle read a range of values told as A \"1007\" to A \"1009\" as its two ends only"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1501,7 +1502,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
     2300339, 2700592, 2701501, 2800479, 2900523, 3400262, 3600230, 3800168, 4000828, 4200297,
-    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5401016, 5600681, 5700455, 5700601,
+    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5401016, 5600681, 5700455,
 };
 } // namespace
 
