@@ -1502,7 +1502,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
     2300339, 2700592, 2701501, 2800479, 2900523, 3400262, 3600230, 3800168, 4000828, 4200297,
-    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5401016, 5600681, 5700455,
+    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5401016, 5600681, 5700455, 5900994,
 };
 } // namespace
 
