@@ -2258,8 +2258,9 @@ void CRunRecord::End()
 {
     if (!m_bMade) {
         // A run that sent nothing leaves no record to carry what it refused: the job's file,
-        // as the document saved it last (at the run's start), carries it.
-        LeftOnDoc* left = LeftOn(m_pDoc, false);
+        // as the document saved it last (at the run's start), carries it. Only the document the
+        // program holds is looked at: the one a run was begun on may be gone since.
+        LeftOnDoc* left = m_pDoc && m_pDoc == gf_GetFennix() ? LeftOn(m_pDoc, false) : nullptr;
         const QString docPath = m_strDocPath;
         if (left && !left->pending.empty() && !docPath.isEmpty())
             if (const QByteArray hash = FileHash(docPath); !hash.isEmpty() && hash == left->OriginHash(docPath))
