@@ -535,6 +535,17 @@ void NoteFollows(const QString& was, const QString& now, const QString& folder)
     }
 }
 
+// The file a save wrote in place of the one known as was (empty: none noted in dirs).
+QString NextFollow(const QString& was, const QStringList& dirs)
+{
+    for (const QString& at : dirs) {
+        QFile f(QDir(at).filePath(FollowName(was)));
+        if (f.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(f.read(1024));
+    }
+    return QString();
+}
+
 // Whether the file known as id is the one known as was, or what saves made of it (this
 // program's, or any noted in the folders given).
 bool Follows(const QString& id, QString was, const QStringList& folders = {})
@@ -543,17 +554,7 @@ bool Follows(const QString& id, QString was, const QStringList& folders = {})
     for (int step = 0; step < 64 && !was.isEmpty(); ++step) {
         if (was == id)
             return true;
-        QString next;
-        for (const QString& at : dirs) {
-            QFile f(QDir(at).filePath(FollowName(was)));
-            if (f.open(QIODevice::ReadOnly)) {
-                next = QString::fromUtf8(f.read(1024));
-                break;
-            }
-        }
-        if (next.isEmpty())
-            return false;
-        was = next;
+        was = NextFollow(was, dirs);
     }
     return false;
 }
@@ -2681,14 +2682,7 @@ QString gf_SavedOnFile(const QString& docPath)
     QStringList chain{noted};
     const QStringList dirs = FollowsDirs({folder});
     for (int step = 0; step < 64; ++step) {
-        QString next;
-        for (const QString& at : dirs) {
-            QFile f(QDir(at).filePath(FollowName(chain.back())));
-            if (f.open(QIODevice::ReadOnly)) {
-                next = QString::fromUtf8(f.read(1024));
-                break;
-            }
-        }
+        const QString next = NextFollow(chain.back(), dirs);
         if (next.isEmpty() || chain.contains(next))
             break;
         chain << next;
