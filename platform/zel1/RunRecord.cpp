@@ -1181,8 +1181,10 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
 }
 
 
-// The texts' ranges the operator reads: A "1001" to "1010", B "7".
-QString RangesText(const std::vector<UsedRange>& ranges)
+// The texts' ranges the operator reads: A "1001" to "1010", B "7". The values a record carried
+// from records refused before its run follow where no range names them, values that count on
+// in a row as one range: "SN1004" to "SN1009", "7".
+QString RangesText(const std::vector<UsedRange>& ranges, const QStringList& carried = {})
 {
     QStringList out;
     for (const UsedRange& u : ranges) {
@@ -1191,6 +1193,33 @@ QString RangesText(const std::vector<UsedRange>& ranges)
                               : gf_Str(QStringLiteral("RUNVALUES_TEXTRANGE"), QStringLiteral("%1 \"%2\" to \"%3\""))
                                     .arg(u.label, first, last));
     }
+    // Each value as the text before its last digits, and the number they make.
+    struct Counted { QString head; qlonglong n; QString value; };
+    std::vector<Counted> counted;
+    QStringList words;
+    for (const QString& v : carried) {
+        if (std::any_of(ranges.begin(), ranges.end(), [&v](const UsedRange& u) { return u.values.contains(v); }))
+            continue;
+        qsizetype digits = 0;
+        while (digits < v.size() && digits < 18 && v[v.size() - 1 - digits].isDigit())
+            ++digits;
+        if (digits == 0)
+            words << QStringLiteral("\"%1\"").arg(v);
+        else
+            counted.push_back({v.left(v.size() - digits), v.right(digits).toLongLong(), v});
+    }
+    std::sort(counted.begin(), counted.end(),
+              [](const Counted& a, const Counted& b) { return std::tie(a.head, a.n) < std::tie(b.head, b.n); });
+    for (size_t i = 0; i < counted.size();) {
+        size_t j = i;
+        while (j + 1 < counted.size() && counted[j + 1].head == counted[j].head && counted[j + 1].n == counted[j].n + 1)
+            ++j;
+        out << (i == j ? QStringLiteral("\"%1\"").arg(counted[i].value)
+                       : QStringLiteral("\"%1\" to \"%2\"").arg(counted[i].value, counted[j].value));
+        i = j + 1;
+    }
+    words.sort();
+    out << words;
     return out.join(QStringLiteral(", "));
 }
 
@@ -1346,7 +1375,7 @@ void NoteEnded(const CRunRecord::Left& left)
         return;
     const std::vector<UsedRange> ranges = UsedRanges(left);
     UsedNote note{left.key, left.began, left.docPath, FileId(left.docPath), UsedValues(left, ranges),
-                  RangesText(ranges), false, false};
+                  RangesText(ranges, left.refused), false, false};
     const QSet<QString> folders{QFileInfo(left.docPath).absolutePath()};
     for (const QByteArray& hash : hashes) {
         // A copy made meanwhile stands beside the job: a copy of the same bytes made later may
@@ -1451,7 +1480,7 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         on->told.insert(RecordId(path, left.key));
         on->Since(left.began);
         on->pending.push_back({UsedNote{left.key, left.began, left.docPath, QString(), UsedValues(left, ranges),
-                                        RangesText(ranges), false, true},
+                                        RangesText(ranges, left.refused), false, true},
                                !live, left.jobMoved});
         // Another program's live record is its own to end.
         if (!live)
@@ -1481,7 +1510,7 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
                         QStringLiteral("A run of %1 did not finish, and the document is not as that run had it: the "
                                        "values that run used stay used and no part marks them."))
                      .arg(job);
-    if (const QString text = RangesText(ranges); !text.isEmpty())
+    if (const QString text = RangesText(ranges, left.refused); !text.isEmpty())
         lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(text);
     // Opening the job again helps only where it comes back as it ran: from the record's copy,
     // or from the file as the run knew it.
@@ -2489,7 +2518,7 @@ void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const 
         const std::vector<UsedRange> ranges = UsedRanges(f.left);
         WriteNote(hash,
                   UsedNote{f.left.key, f.left.began, f.left.docPath, QString(), UsedValues(f.left, ranges),
-                           RangesText(ranges), true, true},
+                           RangesText(ranges, f.left.refused), true, true},
                   QFileInfo(docPath).absolutePath());
     }
     on.Origin(docPath, hash);

@@ -754,7 +754,12 @@ protected:
             Job& j = jobs[size_t(docJob)];
             for (const auto& [id, released] : j.runs) {
                 const std::vector<int>& v = runs[size_t(id)].values;
-                if (!released && !v.empty() && *std::max_element(v.begin(), v.end()) >= now)
+                // A run before the one given back (another job's the job carries, one another
+                // program made while this one held its document) stays used where the operator
+                // was told every value of it still ahead.
+                const bool stays = best >= 0 && id < best
+                                   && std::all_of(v.begin(), v.end(), [&](int x) { return x < now || told.count(x); });
+                if (!released && !stays && !v.empty() && *std::max_element(v.begin(), v.end()) >= now)
                     Break("the job given back at " + std::to_string(now) + " is older than run " + std::to_string(id)
                           + ", which marked up to " + std::to_string(*std::max_element(v.begin(), v.end())));
             }
@@ -1488,6 +1493,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {5401356, "all", "found in a long run; held after a save after each part carried its file's notes on and a copy's save ended no record"},
     {5301029, "all", "a record of a run that sent no part, carrying values as used, gave its job back at them"},
     {5700601, "all", "the oracle read a range of values told as A \"1007\" to A \"1009\" as its two ends only"},
+    {5900994, "all", "a copy carried values its job's run had carried from a run before it, and was not told them"},
+    {2701501, "all", "the oracle took a job given back after a run on a held document for older than runs before it it was told of"},
+    {3400262, "all", "the oracle took a job given back after a run on a held document for older than runs before it it was told of"},
+    {3800168, "all", "the oracle took a job given back after a run on a held document for older than runs before it it was told of"},
+    {5600681, "all", "the oracle took a job given back after a run on a held document for older than runs before it it was told of"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1501,8 +1511,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2300339, 2700592, 2701501, 2800479, 2900523, 3400262, 3600230, 3800168, 4000828, 4200297,
-    4200673, 4001020, 4701509, 4800177, 4900990, 5100025, 5401016, 5600681, 5700455, 5900994,
+    2300339, 2700592, 2800479, 2900523, 3600230, 4000828, 4200297, 4200673, 4001020, 4701509,
+    4800177, 4900990, 5100025, 5401016, 5700455,
 };
 } // namespace
 
