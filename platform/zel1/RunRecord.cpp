@@ -1548,26 +1548,51 @@ RecordedTexts Recall(const CRunRecord::Left& left, CEntity* root)
 }
 
 // Whether the job the record left holds, taken back into doc (in place, or its copy), would go
-// on at values refused: a run that marked since used them, and the record is older than it.
-bool GoesBackOnto(CFennix* doc, const CRunRecord::Left& left, bool inPlace, const QSet<QString>& refused)
+// on at values refused, or at any later step onto values of runs the record does not carry
+// (ahead): a run that marked since used them, and the record is older than it.
+bool GoesBackOnto(CFennix* doc, const CRunRecord::Left& left, bool inPlace, const QSet<QString>& refused,
+                  const QSet<QString>& ahead = {})
 {
-    if (refused.isEmpty() || !doc)
+    if ((refused.isEmpty() && ahead.isEmpty()) || !doc)
         return false;
     CEntGroup copy;
     if (!inPlace && ReadTlxEntities(left.copy, &copy) != TLXF_OK)
         return false;
     CEntity* root = inPlace ? static_cast<CEntity*>(doc) : &copy;
+    // A text at the value it would mark next: onto a value refused, or stepping on, onto one
+    // ahead. A run's values lie in a row, so a few steps past their count reach them.
+    const int steps = int(std::min<qsizetype>(ahead.size() + 16, 1 << 16));
+    auto onto = [&refused, &ahead, steps](CEntity* next) {
+        CVarText* vt = gf_GetVarText(next);
+        if (!vt)
+            return false;
+        QStringList before;
+        for (int i = 0; i <= steps; ++i) {
+            const QStringList values = vt->GetPartValues();
+            for (const QString& v : values)
+                if ((i == 0 && refused.contains(v)) || ahead.contains(v))
+                    return true;
+            // A text that does not step never comes to them.
+            if (ahead.isEmpty() || values == before)
+                return false;
+            before = values;
+            StepOn(next);
+        }
+        return false;
+    };
     const RecordedTexts recalled = Recall(left, root);
     // A run that sent no part names no text: the job comes back as it stands, every text at
     // the value it would mark next.
     if (recalled.all.empty()) {
-        bool onto = false;
-        for (CEntity* ent = root->GetChildHead(); ent && !onto; ent = ent->GetNext())
-            gf_ForEachVarText(ent, [&onto, &refused](CEntity*, CVarText* vt) {
-                for (const QString& v : vt->GetPartValues())
-                    onto = onto || refused.contains(v);
+        bool found = false;
+        for (CEntity* ent = root->GetChildHead(); ent && !found; ent = ent->GetNext())
+            gf_ForEachVarText(ent, [&found, &onto](CEntity* text, CVarText*) {
+                if (!found) {
+                    const std::unique_ptr<CEntity> next(text->GetSelfCopy());
+                    found = onto(next.get());
+                }
             });
-        return onto;
+        return found;
     }
     for (const Recorded& r : recalled.all) {
         if (!r.live)
@@ -1579,9 +1604,8 @@ bool GoesBackOnto(CFennix* doc, const CRunRecord::Left& left, bool inPlace, cons
             StepOn(next.get());
         else if (auto* plain = dynamic_cast<CEntText*>(next.get()); plain && plain->m_bVarText)
             plain->UpdateValue();
-        for (const QString& v : gf_GetVarText(next.get())->GetPartValues())
-            if (refused.contains(v))
-                return true;
+        if (onto(next.get()))
+            return true;
     }
     return false;
 }
@@ -1926,7 +1950,9 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // refused as well.
     if (take) {
         const LeftOnDoc* on = LeftOn(doc, false);
-        notes.prepend(on && GoesBackOnto(doc, take->left, true, UsedOnDoc(*on) + QSet<QString>(take->left.refused.begin(), take->left.refused.end()))
+        const QSet<QString> carried(take->left.refused.begin(), take->left.refused.end());
+        const QSet<QString> used = on ? UsedOnDoc(*on) : QSet<QString>();
+        notes.prepend(on && GoesBackOnto(doc, take->left, true, used + carried, used - carried)
                           ? Refuse(doc, take->left, take->path, docPath)
                           : TakeIn(doc, take->path, take->left, true));
     }
@@ -2552,7 +2578,9 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     if (f.live)
         return Refuse(doc, f.left, f.path, docPath, true);
     // The other records of the file, refused at its first run, and the notes of ended runs it
-    // carries: a job taken back onto their values is older than the runs that used them.
+    // carries: a job taken back onto their values, or short of them, is older than the runs
+    // that used them. What the record itself carries as used it is not older than.
+    const QSet<QString> carried(f.left.refused.begin(), f.left.refused.end());
     QSet<QString> later;
     for (size_t i = 1; i < found.size(); ++i)
         for (const QString& v : UsedValues(found[i].left, UsedRanges(found[i].left)))
@@ -2561,11 +2589,8 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
         if (note.key != f.left.key)
             for (const QString& v : note.values)
                 later.insert(v);
-    // And what the record itself carries as used.
-    for (const QString& v : f.left.refused)
-        later.insert(v);
     const bool inPlace = f.match == MATCH_KNOWN && f.left.copy.isEmpty();
-    if (GoesBackOnto(doc, f.left, inPlace, later))
+    if (GoesBackOnto(doc, f.left, inPlace, carried + later, later - carried))
         return Refuse(doc, f.left, f.path, docPath);
     if (f.match == MATCH_KNOWN)
         return TakeIn(doc, f.path, f.left, inPlace);

@@ -1029,7 +1029,13 @@ protected:
         const bool endless = s.runKind == CONTINUOUS || s.runKind == BY_INPUT || s.runKind == FLY;
         if ((bar->GetCheck(CMarkBar::IDC_CONTINUOUS) == BST_CHECKED) != endless)
             bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+        // With part saves on, a reset of the count saves the document as it stands.
+        const QByteArray beforeReset = Bytes(HeldPath());
+        const bool ownBeforeReset = OwnFile(HeldPath(), docJob);
         bar->OnCommandId(CMarkBar::IDC_RESETCOUNT);
+        if (s.saveEach && !HeldPath().isEmpty() && Bytes(HeldPath()) != beforeReset
+            && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty())
+            SavedAt(HeldPath(), ownBeforeReset, docJob, SerialNow());
         bar->SetDlgItemText(CMarkBar::IDC_TOTAL, endless ? QStringLiteral("100000") : QString::number(s.parts));
         const QByteArray fileBefore = Bytes(HeldPath());
         // Part saves where the job's file no longer stands make a file of its own, as a save does.
@@ -1498,6 +1504,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {3400262, "all", "the oracle took a job given back after a run on a held document for older than runs before it it was told of"},
     {3800168, "all", "the oracle took a job given back after a run on a held document for older than runs before it it was told of"},
     {5600681, "all", "the oracle took a job given back after a run on a held document for older than runs before it it was told of"},
+    {4000828, "all", "a record was taken back short of values a later run used, as its next value was not one of them"},
+    {4200673, "all", "a record was taken back short of values a later run used, as its next value was not one of them"},
+    {4701509, "all", "a record was taken back short of values a later run used, as its next value was not one of them"},
+    {4800177, "all", "the oracle missed the save a reset of the count makes with part saves on"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1511,8 +1521,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2300339, 2700592, 2800479, 2900523, 3600230, 4000828, 4200297, 4200673, 4001020, 4701509,
-    4800177, 4900990, 5100025, 5401016, 5700455,
+    2300339, 2700592, 2800479, 2900523, 3600230, 4200297, 4001020, 4900990, 5100025, 5401016,
+    5700455,
 };
 } // namespace
 
