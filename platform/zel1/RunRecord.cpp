@@ -1547,6 +1547,30 @@ RecordedTexts Recall(const CRunRecord::Left& left, CEntity* root)
     return recorded;
 }
 
+// Whether text (stepped on in place) marks one of values, at its next value or a later step. A
+// run's values lie in a row, so a few steps past their count reach them.
+bool ComesTo(CEntity* text, const QSet<QString>& values)
+{
+    CVarText* vt = values.isEmpty() ? nullptr : gf_GetVarText(text);
+    if (!vt)
+        return false;
+    if (auto* plain = dynamic_cast<CEntText*>(text); plain && plain->m_bVarText)
+        plain->UpdateValue();
+    const int steps = int(std::min<qsizetype>(values.size() + 16, 1 << 16));
+    QStringList before;
+    for (int i = 0; i <= steps; ++i) {
+        const QStringList now = vt->GetPartValues();
+        if (std::any_of(now.begin(), now.end(), [&values](const QString& v) { return values.contains(v); }))
+            return true;
+        // A text that does not step never comes to them.
+        if (now == before)
+            return false;
+        before = now;
+        StepOn(text);
+    }
+    return false;
+}
+
 // Whether the job the record left holds, taken back into doc (in place, or its copy), would go
 // on at values refused, or at any later step onto values of runs the record does not carry
 // (ahead): a run that marked since used them, and the record is older than it.
@@ -1560,25 +1584,13 @@ bool GoesBackOnto(CFennix* doc, const CRunRecord::Left& left, bool inPlace, cons
         return false;
     CEntity* root = inPlace ? static_cast<CEntity*>(doc) : &copy;
     // A text at the value it would mark next: onto a value refused, or stepping on, onto one
-    // ahead. A run's values lie in a row, so a few steps past their count reach them.
-    const int steps = int(std::min<qsizetype>(ahead.size() + 16, 1 << 16));
-    auto onto = [&refused, &ahead, steps](CEntity* next) {
-        CVarText* vt = gf_GetVarText(next);
-        if (!vt)
-            return false;
-        QStringList before;
-        for (int i = 0; i <= steps; ++i) {
-            const QStringList values = vt->GetPartValues();
-            for (const QString& v : values)
-                if ((i == 0 && refused.contains(v)) || ahead.contains(v))
+    // ahead.
+    auto onto = [&refused, &ahead](CEntity* next) {
+        if (const CVarText* vt = gf_GetVarText(next))
+            for (const QString& v : vt->GetPartValues())
+                if (refused.contains(v))
                     return true;
-            // A text that does not step never comes to them.
-            if (ahead.isEmpty() || values == before)
-                return false;
-            before = values;
-            StepOn(next);
-        }
-        return false;
+        return ComesTo(next, ahead);
     };
     const RecordedTexts recalled = Recall(left, root);
     // A run that sent no part names no text: the job comes back as it stands, every text at
@@ -2814,13 +2826,22 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
             continue;
         }
         // A text no longer in the document marks nothing.
-        const bool holds = std::all_of(k->texts.begin(), k->texts.end(), [&](const CEntity* t) {
+        bool holds = std::all_of(k->texts.begin(), k->texts.end(), [&](const CEntity* t) {
             const auto place = now.find(t);
             if (place == now.end())
                 return true;
             const auto read = readBack.find(place->second);
             return read != readBack.end() && SameRunningValues(read->second, t);
         });
+        // Nor short of the values the run carried from records refused before it: the file
+        // would mark them again, and only the record keeps them used.
+        if (CRunRecord::Left run; holds && CRunRecord::Read(k->path, run, false) && run.key == k->key && !run.refused.isEmpty()) {
+            const QSet<QString> carried(run.refused.begin(), run.refused.end());
+            holds = std::none_of(readBack.begin(), readBack.end(), [&carried](const auto& text) {
+                const std::unique_ptr<CEntity> next(text.second->GetSelfCopy());
+                return ComesTo(next.get(), carried);
+            });
+        }
         if (holds) {
             RemoveRecord(k->path, k->key);
             k = left->kept.erase(k);

@@ -1508,6 +1508,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {4200673, "all", "a record was taken back short of values a later run used, as its next value was not one of them"},
     {4701509, "all", "a record was taken back short of values a later run used, as its next value was not one of them"},
     {4800177, "all", "the oracle missed the save a reset of the count makes with part saves on"},
+    {2300339, "all", "a save of the job's file short of values its run carried from a refused record ended that record"},
+    {2700592, "all", "a save of the job's file short of values its run carried from a refused record ended that record"},
+    {4200297, "all", "a save of the job's file short of values its run carried from a refused record ended that record"},
+    {5100025, "all", "a save of the job's file short of values its run carried from a refused record ended that record"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1521,8 +1525,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2300339, 2700592, 2800479, 2900523, 3600230, 4200297, 4001020, 4900990, 5100025, 5401016,
-    5700455,
+    2800479, 2900523, 3600230, 4001020, 4900990, 5401016, 5700455,
 };
 } // namespace
 
