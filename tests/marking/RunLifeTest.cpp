@@ -4,10 +4,11 @@
 //
 // The oracle keeps jobs as the operator has them: a file and what its saves and renames make of
 // it; a byte copy or a Save As is a job of its own from then on, carrying what its job had
-// used; a document that took a dead run's job back carries that run's values. A run's values
-// stay used until a save of the job's own file holds past them. After every step: no value is
-// marked twice by one job, none is passed over untold (named in a box or the status bar), and
-// no job comes back older than a run that marked it.
+// used; a document that took a dead run's job back carries that run's values (its file too,
+// once saved so or run since). A run's values stay used until a save of the job's own file
+// holds past them. After every step: no value is marked twice by one job, none is passed over
+// untold (named in a box or the status bar), and no job comes back older than a run that marked
+// it, unless that run came before the one given back and its values ahead were told.
 //
 // A break prints its seed, its steps and what each step marked and was told, so that it replays
 // as one fixed seed. TOLVEX_RUNLIFE_SECONDS runs sequences from TOLVEX_RUNLIFE_SEED (1 unless
@@ -26,7 +27,9 @@
 #include "platform/fennix/config/PathService.h"
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/ui/UiScript.h"
@@ -60,6 +63,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -429,6 +433,17 @@ protected:
         const CEntText* t = Serial();
         return t ? t->m_strSnCur.toInt() : 0;
     }
+    // The serial the job's file at path holds; 0 when it holds none.
+    static int SerialIn(const QString& path)
+    {
+        CEntGroup saved;
+        if (ReadTlxEntities(Bytes(path), &saved) != TLXF_OK)
+            return 0;
+        for (CEntity* e = saved.GetChildHead(); e; e = e->GetNext())
+            if (auto* t = dynamic_cast<CEntText*>(e); t && t->m_bVarText)
+                return t->m_strSnCur.toInt();
+        return 0;
+    }
     // The name the window shows, brought up to date as the window's next idle pass does.
     QString DocPath() const
     {
@@ -738,8 +753,12 @@ protected:
             log.push_back("    files:" + list);
         }
         // A run that died is read first: the job given back may be its.
-        if (dev && !dead)
+        if (dev && !dead) {
             CheckPending();
+            for (const DeadSave& d : std::exchange(deadSaves, {}))
+                if (const int at = SerialIn(d.path); at > 0 && Bytes(d.path) != d.before)
+                    SavedAt(d.path, d.own, d.job, at);
+        }
         Look();
         TakeBoxes();
         bool back = false;
@@ -768,7 +787,7 @@ protected:
                 docJob = runs[size_t(best)].job;
                 log.push_back("    the document is job " + std::to_string(docJob) + " again");
             } else if (best >= 0) {
-                TakesBack(docJob, best);
+                TakesBack(docJob, best, DocPath());
             }
         }
     }
@@ -789,11 +808,40 @@ protected:
         return best;
     }
     // A job that took a run back carries that run's values, and goes on where that run left.
-    void TakesBack(int job, int run)
+    // A document (of the file at path) that took another job's run back and is dropped before
+    // its file changed leaves the file as it was: DropTakeBacks.
+    void TakesBack(int job, int run, const QString& path = QString(), bool byOther = false)
     {
-        jobs[size_t(job)].runs.emplace(run, false);
+        Job& j = jobs[size_t(job)];
+        if (runs[size_t(run)].job != job && !j.runs.count(run) && !path.isEmpty())
+            takeBacks.push_back({job, run, path, Bytes(path), j.next, byOther, int(runs.size())});
+        j.runs.emplace(run, false);
         if (runs[size_t(run)].job != job)
-            jobs[size_t(job)].next = 0;
+            j.next = 0;
+    }
+    void DropTakeBacks(bool byOther)
+    {
+        for (auto t = takeBacks.begin(); t != takeBacks.end();) {
+            // The program's document still holding it, changed, holds it still.
+            if (t->byOther != byOther
+                || (!byOther && frame && DocPath() == t->path && frame->GetDocument()->IsModified())) {
+                ++t;
+                continue;
+            }
+            // A file that holds the job past the run (saved as it came back) keeps it, and so
+            // does one whose job ran since: that run's record carries it.
+            const std::vector<int>& v = runs[size_t(t->run)].values;
+            const bool holds = !v.empty() && SerialIn(t->path) > *std::max_element(v.begin(), v.end());
+            bool ran = false;
+            for (size_t id = size_t(t->runsThen); id < runs.size(); ++id)
+                ran = ran || runs[id].job == t->job;
+            if (Bytes(t->path) == t->bytes && !holds && !ran) {
+                jobs[size_t(t->job)].runs.erase(t->run);
+                jobs[size_t(t->job)].next = t->next;
+                log.push_back("    job " + std::to_string(t->job) + " dropped run " + std::to_string(t->run) + " unsaved");
+            }
+            t = takeBacks.erase(t);
+        }
     }
 
     // --- the steps
@@ -983,6 +1031,7 @@ protected:
     // its own.
     void AfterOpen()
     {
+        DropTakeBacks(false);
         const QString path = DocPath();
         docJob = path.isEmpty() ? NewJob() : JobOf(path);
         if (!path.isEmpty())
@@ -1037,9 +1086,10 @@ protected:
             && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty())
             SavedAt(HeldPath(), ownBeforeReset, docJob, SerialNow());
         bar->SetDlgItemText(CMarkBar::IDC_TOTAL, endless ? QStringLiteral("100000") : QString::number(s.parts));
-        const QByteArray fileBefore = Bytes(HeldPath());
+        const QString savedTo = HeldPath();
+        const QByteArray fileBefore = Bytes(savedTo);
         // Part saves where the job's file no longer stands make a file of its own, as a save does.
-        const bool own = OwnFile(HeldPath(), docJob);
+        const bool own = OwnFile(savedTo, docJob);
         if (!HeldPath().isEmpty() && own)
             jobs[size_t(docJob)].names.insert(HeldPath());
         runId = int(runs.size());
@@ -1061,6 +1111,10 @@ protected:
         pendingChecks.push_back(runId);
         if (dead) {
             runId = -1;
+            // The part saves made before the death held the values past their parts: known
+            // once the run's marks are read, after the restart.
+            if (s.saveEach && !savedTo.isEmpty())
+                deadSaves.push_back({savedTo, fileBefore, own, docJob});
             return;
         }
         Harvest();
@@ -1071,7 +1125,7 @@ protected:
         for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
             if (b.text.contains(QStringLiteral("The job is back as its run had it")))
                 if (const int best = RunGivenBack(SerialNow()); best >= 0 && !DocPath().isEmpty())
-                    TakesBack(docJob, best);
+                    TakesBack(docJob, best, DocPath());
         CheckPending();
         // The part saves held the values past the run's parts.
         if (s.saveEach && Bytes(DocPath()) != fileBefore && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty()
@@ -1137,7 +1191,7 @@ protected:
         const int from = !values.empty() ? *std::min_element(values.begin(), values.end()) : saved;
         if (back && from > 0)
             if (const int best = RunGivenBack(from); best >= 0)
-                TakesBack(job, best);
+                TakesBack(job, best, path, true);
         if (marked) {
             const int id = int(runs.size());
             runs.push_back(RunNote{job, {}, false});
@@ -1146,6 +1200,7 @@ protected:
         }
         if (saved)
             Released(job, saved);
+        DropTakeBacks(true);
     }
     // The second program's side of Other.
     void BeOther(const QStringList& role, const QString& path)
@@ -1209,6 +1264,8 @@ protected:
         traces.clear();
         pathJob.clear();
         told.clear();
+        deadSaves.clear();
+        takeBacks.clear();
         breaks.clear();
         log.clear();
         pendingChecks.clear();
@@ -1292,6 +1349,11 @@ protected:
     int docJob = -1;
     int runId = -1;
     std::set<int> told;
+    // The job's files of runs that died with part saves on, as they held before the run.
+    struct DeadSave { QString path; QByteArray before; bool own; int job; };
+    std::vector<DeadSave> deadSaves;
+    struct TakeBack { int job; int run; QString path; QByteArray bytes; int next; bool byOther; int runsThen; };
+    std::vector<TakeBack> takeBacks;
     int valuesSeen = 0;   // over every sequence: the oracle read marks at all
     std::vector<std::string> breaks;
     std::vector<std::string> log;
@@ -1512,6 +1574,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {2700592, "all", "a save of the job's file short of values its run carried from a refused record ended that record"},
     {4200297, "all", "a save of the job's file short of values its run carried from a refused record ended that record"},
     {5100025, "all", "a save of the job's file short of values its run carried from a refused record ended that record"},
+    {4900990, "all", "the oracle missed the part saves a run made before it died"},
+    {5700455, "all", "the oracle kept a run's values on a file whose document took that run back and was dropped unsaved"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1525,7 +1589,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2800479, 2900523, 3600230, 4001020, 4900990, 5401016, 5700455,
+    2800479, 2900523, 3600230, 4001020, 5401016,
 };
 } // namespace
 
