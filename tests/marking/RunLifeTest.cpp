@@ -1121,10 +1121,18 @@ protected:
         runId = -1;
         zc.nFly = 0;
         sim->SetInput(0, 0);
-        // A job given back as the run began is the one its marks are judged by.
+        // A job given back as the run began is the one its marks are judged by: it went on
+        // from the first value the run marked.
+        int from = SerialNow();
+        if (const auto t = traces.find(int(runs.size()) - 1); t != traces.end())
+            for (int v : Decode(t->second))
+                if (v) {
+                    from = v;
+                    break;
+                }
         for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
             if (b.text.contains(QStringLiteral("The job is back as its run had it")))
-                if (const int best = RunGivenBack(SerialNow()); best >= 0 && !DocPath().isEmpty())
+                if (const int best = RunGivenBack(from); best >= 0 && !DocPath().isEmpty())
                     TakesBack(docJob, best, DocPath());
         CheckPending();
         // The part saves held the values past the run's parts.
@@ -1576,6 +1584,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {5100025, "all", "a save of the job's file short of values its run carried from a refused record ended that record"},
     {4900990, "all", "the oracle missed the part saves a run made before it died"},
     {5700455, "all", "the oracle kept a run's values on a file whose document took that run back and was dropped unsaved"},
+    {5401016, "all", "the oracle took the run a job given back at a run's start went on from by where that run ended"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -1589,7 +1598,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 const unsigned kFoundOpen[] = {
-    2800479, 2900523, 3600230, 4001020, 5401016,
+    2800479, 2900523, 3600230, 4001020,
 };
 } // namespace
 
