@@ -1585,6 +1585,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {4900990, "all", "the oracle missed the part saves a run made before it died"},
     {5700455, "all", "the oracle kept a run's values on a file whose document took that run back and was dropped unsaved"},
     {5401016, "all", "the oracle took the run a job given back at a run's start went on from by where that run ended"},
+    {6301222, "all", "the oracle took the run a job given back at a run's start went on from by where that run ended"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
