@@ -1796,7 +1796,9 @@ TEST_F(RunLifeTest, LongMode)
         const std::string broke = Sequence(seed, on, count);
         ++ran;
         if (!broke.empty()) {
-            ++broken;
+            // TOLVEX_RUNLIFE_SHOW prints every sequence: only those with a break broke.
+            if (broke.find("  BREAK: ") != std::string::npos)
+                ++broken;
             std::printf("%s\n", broke.c_str());
             std::fflush(stdout);
         }
