@@ -1616,14 +1616,14 @@ TEST_F(RunLifeTest, FixedSequencesKeepEveryValueOnce)
     EXPECT_GT(valuesSeen, 0) << "no sequence marked a value the oracle could read";
 }
 
-// The seeds that broke when they were found and hold now: each breaks no more. Two halves, so
-// that the slices of the suite share them.
+// The seeds that broke when they were found and hold now: each breaks no more. Four quarters,
+// so that the slices of the suite share them.
 class MendedSeeds : public RunLifeTest
 {
 protected:
-    void RunHalf(size_t half)
+    void RunQuarter(size_t quarter)
     {
-        const size_t n = std::size(kMendedSeeds), from = half * n / 2, to = (half + 1) * n / 2;
+        const size_t n = std::size(kMendedSeeds), from = quarter * n / 4, to = (quarter + 1) * n / 4;
         for (size_t i = from; i < to; ++i) {
             const auto& s = kMendedSeeds[i];
             const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
@@ -1634,14 +1634,24 @@ protected:
     }
 };
 
-TEST_F(MendedSeeds, FirstHalfStaysMended)
+TEST_F(MendedSeeds, FirstQuarterStaysMended)
 {
-    RunHalf(0);
+    RunQuarter(0);
 }
 
-TEST_F(MendedSeeds, SecondHalfStaysMended)
+TEST_F(MendedSeeds, SecondQuarterStaysMended)
 {
-    RunHalf(1);
+    RunQuarter(1);
+}
+
+TEST_F(MendedSeeds, ThirdQuarterStaysMended)
+{
+    RunQuarter(2);
+}
+
+TEST_F(MendedSeeds, FourthQuarterStaysMended)
+{
+    RunQuarter(3);
 }
 
 // The seeds that broke when they were found, each with what broke then: how many break still.
