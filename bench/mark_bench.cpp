@@ -532,6 +532,64 @@ void BM_RecordPartOnALargeJob(benchmark::State& state)
 }
 BENCHMARK(BM_RecordPartOnALargeJob)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The end a save of the job's file makes of a finished run's record, the folder of the notes of
+// ended runs holding 0 or 4,096 notes already (the most it keeps): a serial text, one part
+// marked, the job saved past it. end_ms: the save's end of the record, which notes the run as
+// ended; runs_ended: how many of the runs' records the saves ended (all of them).
+void BM_SaveEndsARecordBesideManyNotes(benchmark::State& state)
+{
+    Fixture f;
+    CFontMgr fonts;
+    if (!f.OpenEmpty(state, fonts))
+        return;
+    CEntText* text = AddSerial(f.fennix);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.tlx"));
+    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
+    const QDir notes(dir.filePath(QStringLiteral("state/ended")));
+    QDir().mkpath(notes.path());
+    for (int i = 0; i < state.range(0); ++i)
+        QFile(notes.filePath(QStringLiteral("%1.%2").arg(i, 40, 16, QLatin1Char('0')).arg(i, 32, 16, QLatin1Char('0'))))
+            .open(QIODevice::WriteOnly);
+    auto setSerial = [text](int value) {
+        text->m_strSnCur = QString::number(value);
+        text->UpdateValue();
+    };
+    double endSeconds = 0.0;
+    int ended = 0, value = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setSerial(value);
+        SaveTlxFile(path, QString(), QString(), QString(), 0);
+        gf_LeftRunsSaved(&f.fennix, path);
+        {
+            CRunRecord record;
+            record.SettleAndBegin(&f.fennix, path, false);
+            CPartTexts part;
+            part.Add(text);
+            record.Sent(part, text->m_strSnCur);
+            record.Marked();
+            record.End();
+        }
+        setSerial(++value);
+        SaveTlxFile(path, QString(), QString(), QString(), 0);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        gf_LeftRunsSaved(&f.fennix, path);
+        endSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        ended += QDir(dir.path()).entryList({QStringLiteral("*.run")}, QDir::Files | QDir::Hidden).isEmpty();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["end_ms"] = endSeconds * 1e3 / n;
+    state.counters["runs_ended"] = double(ended);
+    gf_ForgetLeftRuns(&f.fennix);
+    CRunRecord::SetStateFolder(QString());
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_SaveEndsARecordBesideManyNotes)->Arg(0)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(64);
+
 // A damaged or forged record of n parts, each naming a text at a place of its own that the job
 // does not hold, settled as the job opens: per_part_us at 2,000 and 16,000 parts, and ratio, what
 // a part costs at eight times the parts against one (about 1: the settle grows with the record).

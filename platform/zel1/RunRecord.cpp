@@ -483,6 +483,7 @@ QString BesidePath(const QString& docPath)
 QString StateDir();
 
 constexpr int MAX_FOLLOWS = 4096;
+
 // Contents of the job's file a run's record takes on from the records its run carries on.
 constexpr size_t MAX_CARRIED_HASHES = 16;
 
@@ -529,9 +530,7 @@ void NoteFollows(const QString& was, const QString& now, const QString& folder)
         gf_SaveFileSafely(dir.filePath(FollowName(was)), now.toUtf8());
         if (!prune)
             continue;
-        const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
-        for (qsizetype i = MAX_FOLLOWS; i < all.size(); ++i)
-            QFile::remove(all[i].filePath());
+        gf_KeepNewestFiles(dir.path(), MAX_FOLLOWS);
     }
 }
 
@@ -1310,6 +1309,10 @@ void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& besi
     head.WriteU32(ENDED_VERSION);
     const QByteArray data = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
     qint64 made = -1;
+    // A run with part saves writes one per file it saved: the folders are listed to drop the
+    // oldest only now and then.
+    static int written = 0;
+    const bool prune = ++written % 64 == 0;
     for (const QString& at : EndedDirs(beside)) {
         const QDir dir(at);
         const QString path =
@@ -1317,9 +1320,8 @@ void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& besi
         if (QFileInfo::exists(path) || !QDir().mkpath(dir.path()) || !gf_SaveFileSafely(path, data))
             continue;
         made = std::max(made, BornNs(path));
-        const QFileInfoList all = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Time);
-        for (qsizetype i = MAX_ENDED_NOTES; i < all.size(); ++i)
-            QFile::remove(all[i].filePath());
+        if (prune)
+            gf_KeepNewestFiles(dir.path(), MAX_ENDED_NOTES);
     }
     // What is made from now on is made after the note: the file clock ticks past it first.
     for (int i = 0; i < 100 && made >= 0 && FileClockNs() <= made; ++i)

@@ -18,6 +18,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 quint32 gf_Crc32(const char* data, qint64 size, quint32 crc)
 {
@@ -237,4 +239,29 @@ void gf_SetFileAside(const QString& path)
     for (int i = 1; QFileInfo::exists(bad) && i < 1000; ++i)
         bad = stem + QString::number(i);
     QFile::rename(path, bad);
+}
+
+// The listing is unsorted and times are read only past keep, as plain stat times: sorting by
+// local times reads the time zone at each compare, and a folder pruned at each note written
+// cost its whole size in them.
+void gf_KeepNewestFiles(const QString& folder, qsizetype keep)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    if (names.size() <= keep)
+        return;
+    std::vector<std::pair<qint64, QString>> dated;
+    dated.reserve(size_t(names.size()));
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            dated.emplace_back(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, path);
+    }
+    if (qsizetype(dated.size()) <= keep)
+        return;
+    const auto cut = dated.end() - std::ptrdiff_t(keep);
+    std::nth_element(dated.begin(), cut, dated.end());
+    for (auto it = dated.begin(); it != cut; ++it)
+        QFile::remove(it->second);
 }

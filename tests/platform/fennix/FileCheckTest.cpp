@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +138,34 @@ TEST(FileCheck, ANotedFileIsFollowedOnlyWhereItWasRenamedInItsFolder)
             EXPECT_TRUE(gf_NotedFileId(path).isEmpty());
         }
     }
+}
+
+// A folder pruned to its newest files keeps those last written, whatever their names say and
+// however close their times, and leaves a folder at or under the bound alone.
+TEST(FileCheck, PruningAFolderKeepsItsNewestFiles)
+{
+    QTemporaryDir dir;
+    // Names run against the times: "f0" is the newest. Two are a nanosecond apart.
+    const struct { const char* name; long sec; long nsec; } files[] = {
+        {"f0", 2000000000, 5}, {"f1", 2000000000, 4}, {"f2", 1900000000, 0},
+        {"f3", 1800000000, 0}, {".hidden", 1700000000, 0},
+    };
+    for (const auto& f : files) {
+        const QString path = dir.filePath(f.name);
+        ASSERT_TRUE(gf_SaveFileSafely(path, "note\n"));
+        const struct timespec times[2] = {{f.sec, f.nsec}, {f.sec, f.nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    auto left = [&] {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return names.join(' ');
+    };
+    gf_KeepNewestFiles(dir.path(), 5);
+    EXPECT_EQ(left(), ".hidden f0 f1 f2 f3");
+    gf_KeepNewestFiles(dir.path(), 3);
+    EXPECT_EQ(left(), "f0 f1 f2");
+    gf_KeepNewestFiles(dir.path(), 1);
+    EXPECT_EQ(left(), "f0");
 }
 
 }  // namespace
