@@ -1616,43 +1616,27 @@ TEST_F(RunLifeTest, FixedSequencesKeepEveryValueOnce)
     EXPECT_GT(valuesSeen, 0) << "no sequence marked a value the oracle could read";
 }
 
-// The seeds that broke when they were found and hold now: each breaks no more. Four quarters,
-// so that the slices of the suite share them.
-class MendedSeeds : public RunLifeTest
+// The seeds that broke when they were found and hold now: each breaks no more. In slices, so
+// that the slices of the suite share them.
+class MendedSeeds : public RunLifeTest, public ::testing::WithParamInterface<size_t>
 {
-protected:
-    void RunQuarter(size_t quarter)
-    {
-        const size_t n = std::size(kMendedSeeds), from = quarter * n / 4, to = (quarter + 1) * n / 4;
-        for (size_t i = from; i < to; ++i) {
-            const auto& s = kMendedSeeds[i];
-            const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
-            EXPECT_TRUE(broke.empty()) << s.broke << "\n" << broke;
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
-    }
+public:
+    static constexpr size_t SLICES = 8;
 };
 
-TEST_F(MendedSeeds, FirstQuarterStaysMended)
+TEST_P(MendedSeeds, StayMended)
 {
-    RunQuarter(0);
+    const size_t n = std::size(kMendedSeeds), from = GetParam() * n / SLICES, to = (GetParam() + 1) * n / SLICES;
+    for (size_t i = from; i < to; ++i) {
+        const auto& s = kMendedSeeds[i];
+        const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
+        EXPECT_TRUE(broke.empty()) << s.broke << "\n" << broke;
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
-TEST_F(MendedSeeds, SecondQuarterStaysMended)
-{
-    RunQuarter(1);
-}
-
-TEST_F(MendedSeeds, ThirdQuarterStaysMended)
-{
-    RunQuarter(2);
-}
-
-TEST_F(MendedSeeds, FourthQuarterStaysMended)
-{
-    RunQuarter(3);
-}
+INSTANTIATE_TEST_SUITE_P(Slices, MendedSeeds, ::testing::Range(size_t(0), MendedSeeds::SLICES));
 
 // The seeds that broke when they were found, each with what broke then: how many break still.
 TEST_F(RunLifeTest, OpenSeeds)

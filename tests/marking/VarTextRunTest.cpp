@@ -4391,8 +4391,9 @@ TEST_F(NestedSaveTest, AHatchedPartSavedAfterItWasMarkedHoldsTheNextValues)
 // count reads failing) at a moment spread over the run, every file saved after a part holds the
 // values after the parts saved, and the file left, opened as after a crash, marks every value
 // once.
-TEST_F(NestedSaveTest, EveryHolderSavedAfterEachPartMarksEveryValueOnceAfterACrash)
+class NestedSaveEachHolderTest : public NestedSaveTest, public ::testing::WithParamInterface<size_t>
 {
+public:
     static constexpr HolderCase SAVED_HOLDERS[] = {
         {"top", TOP},
         {"group", GROUP},
@@ -4403,34 +4404,41 @@ TEST_F(NestedSaveTest, EveryHolderSavedAfterEachPartMarksEveryValueOnceAfterACra
         {"combine", COMBINE},
         {"group in an array", GROUP_IN_ARRAY},
     };
+};
+
+TEST_P(NestedSaveEachHolderTest, AHolderSavedAfterEachPartMarksEveryValueOnceAfterACrash)
+{
+    const HolderCase& h = SAVED_HOLDERS[GetParam()];
     const std::vector<End> ends = Ends(true);
-    int n = 0;
-    for (const HolderCase& h : SAVED_HOLDERS) {
-        // Parts written ahead and kept used move the next run on.
-        ASSERT_NO_FATAL_FAILURE(Hold(h.holder, 40));
-        // Each holder and kind on one pace of the board, every pace met across them.
-        for (const KindSetting& k : RUNS) {
-            const int chunk = 1 + n % 4;
-            const int capacity = n % 3 ? 16 : 4096;
-            const std::string kind = std::string(h.name) + ", " + k.name + ", chunk " + std::to_string(chunk)
-                                     + ", list " + std::to_string(capacity);
-            sim->SetChunk(chunk);
-            sim->SetListCapacity(capacity);
-            ASSERT_NO_FATAL_FAILURE(ResetSaved());
-            const int pumps = RunCounting(k, nullptr);
-            ASSERT_GE(pumps, 4) << kind;
-            ExpectSavesFollowTheBoard(kind + ", to the end", false);
-            const End& e = ends[size_t(n) % ends.size()];
-            const int at = 1 + pumps * (n % 5 + 1) / 7;
-            EndAt(k, kind + ", " + e.name + " at pump " + std::to_string(at) + " of " + std::to_string(pumps),
-                  [&](int pump) { e.act(at, pump); });
-            if (HasFailure())
-                return;
-            ++n;
-        }
-        ASSERT_NO_FATAL_FAILURE(Unhold());
+    // Each holder and kind on one pace of the board, every pace met across them.
+    int n = int(GetParam() * std::size(RUNS));
+    // Parts written ahead and kept used move the next run on.
+    ASSERT_NO_FATAL_FAILURE(Hold(h.holder, 40));
+    for (const KindSetting& k : RUNS) {
+        const int chunk = 1 + n % 4;
+        const int capacity = n % 3 ? 16 : 4096;
+        const std::string kind = std::string(h.name) + ", " + k.name + ", chunk " + std::to_string(chunk)
+                                 + ", list " + std::to_string(capacity);
+        sim->SetChunk(chunk);
+        sim->SetListCapacity(capacity);
+        ASSERT_NO_FATAL_FAILURE(ResetSaved());
+        const int pumps = RunCounting(k, nullptr);
+        ASSERT_GE(pumps, 4) << kind;
+        ExpectSavesFollowTheBoard(kind + ", to the end", false);
+        const End& e = ends[size_t(n) % ends.size()];
+        const int at = 1 + pumps * (n % 5 + 1) / 7;
+        EndAt(k, kind + ", " + e.name + " at pump " + std::to_string(at) + " of " + std::to_string(pumps),
+              [&](int pump) { e.act(at, pump); });
+        if (HasFailure())
+            return;
+        ++n;
     }
+    ASSERT_NO_FATAL_FAILURE(Unhold());
 }
+
+// One case per holder, so that the checking build's slices share them out.
+INSTANTIATE_TEST_SUITE_P(Holders, NestedSaveEachHolderTest,
+                         ::testing::Range(size_t(0), std::size(NestedSaveEachHolderTest::SAVED_HOLDERS)));
 
 // Each copy the Array command made marks values of its own, every fourth: the save question
 // names each copy by its object with its values as used, not as a range that reads like more.
@@ -5018,37 +5026,46 @@ TEST_F(HostDeathTest, APartTheBoardFinishedAfterTheDeathIsNamedAndNotMarkedAgain
 // no value is marked twice and every value passed over is named. Settled on opening the
 // document or by the next run; with and without "Save after each part", and for a document
 // without a path (the record beside the export file, the job made again).
-TEST_F(HostDeathTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
+class HostDeathEachKindTest : public HostDeathTest, public ::testing::WithParamInterface<size_t>
 {
-    int row = 0;
-    for (const KindSetting& k : KINDS_ON)
-        for (int chunk = 1; chunk <= 4; ++chunk, ++row) {
-            const int capacity = std::array<int, 3>{0, 16, 4096}[size_t(row) % 3];   // 0: its least
-            sim->SetChunk(chunk);
-            sim->SetListCapacity(capacity);
-            const int pumps = Pumps(k);
-            ASSERT_GT(pumps, 3) << k.name;
-            const int stride = std::max(1, pumps / 3);
-            for (int at = 1 + row % stride; at <= pumps; at += stride) {
-                const bool path = (row + at) % 4 != 3, saveEach = (row + at) % 3 == 0, atOpen = !path || at % 2;
-                const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk) + ", list "
-                                          + std::to_string(capacity) + ", dies at pump " + std::to_string(at)
-                                          + " of " + std::to_string(pumps) + (path ? "" : ", no document path")
-                                          + (saveEach ? ", saved after each part" : "")
-                                          + (atOpen ? ", settled on opening" : "");
-                ASSERT_NO_FATAL_FAILURE(From(1, path, saveEach)) << where;
-                const int died = deaths;
-                const QStringList before = RunAndDie(k, [at](int pump) { return pump == at; });
-                ASSERT_EQ(deaths, died + 1) << where;
-                ASSERT_NO_FATAL_FAILURE(Restart(path, atOpen)) << where;
-                if (!path)
-                    GoOnAfterNamed(before);
-                ExpectNoneTwice(where, before, 1);
-                if (HasFailure())
-                    return;
-            }
+public:
+    static constexpr size_t KINDS = std::size(KINDS_ON);
+};
+
+TEST_P(HostDeathEachKindTest, AtAnyMomentTheHostDiesNoValueIsMarkedTwice)
+{
+    const KindSetting& k = KINDS_ON[GetParam()];
+    int row = int(GetParam()) * 4;
+    for (int chunk = 1; chunk <= 4; ++chunk, ++row) {
+        const int capacity = std::array<int, 3>{0, 16, 4096}[size_t(row) % 3];   // 0: its least
+        sim->SetChunk(chunk);
+        sim->SetListCapacity(capacity);
+        const int pumps = Pumps(k);
+        ASSERT_GT(pumps, 3) << k.name;
+        const int stride = std::max(1, pumps / 3);
+        for (int at = 1 + row % stride; at <= pumps; at += stride) {
+            const bool path = (row + at) % 4 != 3, saveEach = (row + at) % 3 == 0, atOpen = !path || at % 2;
+            const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk) + ", list "
+                                      + std::to_string(capacity) + ", dies at pump " + std::to_string(at) + " of "
+                                      + std::to_string(pumps) + (path ? "" : ", no document path")
+                                      + (saveEach ? ", saved after each part" : "")
+                                      + (atOpen ? ", settled on opening" : "");
+            ASSERT_NO_FATAL_FAILURE(From(1, path, saveEach)) << where;
+            const int died = deaths;
+            const QStringList before = RunAndDie(k, [at](int pump) { return pump == at; });
+            ASSERT_EQ(deaths, died + 1) << where;
+            ASSERT_NO_FATAL_FAILURE(Restart(path, atOpen)) << where;
+            if (!path)
+                GoOnAfterNamed(before);
+            ExpectNoneTwice(where, before, 1);
+            if (HasFailure())
+                return;
         }
+    }
 }
+
+// One case per kind of run, so that the checking build's slices share them out.
+INSTANTIATE_TEST_SUITE_P(Kinds, HostDeathEachKindTest, ::testing::Range(size_t(0), HostDeathEachKindTest::KINDS));
 
 // The document as it stands when the host dies just after the board's first part (the board
 // going on through its list), and as a fresh host opens it: edited and not saved (an object

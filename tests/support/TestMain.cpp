@@ -6,10 +6,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Dates come out the same on every machine; a zone named here is also read once, where the
+    // machine's own is looked up again at each local time.
+    qputenv("TZ", "UTC");
+    ::tzset();
     QApplication app(argc, argv);
     // No test may hang on a modal loop or a message box, fixture or not.
     CUiScript::SetActive(true);
