@@ -483,6 +483,16 @@ QString BesidePath(const QString& docPath)
 QString StateDir();
 
 constexpr int MAX_FOLLOWS = 4096;
+// Folders that take a file at every part save are pruned at one write in this many, and at a
+// program's first, so that programs that write few each still keep them bounded.
+constexpr int PRUNE_EVERY = 64;
+
+bool PruneNow(int& written)
+{
+    const bool now = written == 0;
+    written = (written + 1) % PRUNE_EVERY;
+    return now;
+}
 
 // Contents of the job's file a run's record takes on from the records its run carries on.
 constexpr size_t MAX_CARRIED_HASHES = 16;
@@ -522,7 +532,7 @@ void NoteFollows(const QString& was, const QString& now, const QString& folder)
         return;
     // Every part save writes one: the folders are listed to drop the oldest only now and then.
     static int written = 0;
-    const bool prune = ++written % 64 == 0;
+    const bool prune = PruneNow(written);
     for (const QString& at : FollowsDirs({folder})) {
         const QDir dir(at);
         if (!QDir().mkpath(dir.path()))
@@ -1312,7 +1322,7 @@ void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& besi
     // A run with part saves writes one per file it saved: the folders are listed to drop the
     // oldest only now and then.
     static int written = 0;
-    const bool prune = ++written % 64 == 0;
+    const bool prune = PruneNow(written);
     for (const QString& at : EndedDirs(beside)) {
         const QDir dir(at);
         const QString path =
