@@ -1,4 +1,5 @@
 #include "app/MainFrame.h"
+#include "platform/zel1/RunRecord.h"
 
 #include "app/DlgSplash.h"
 #include "app/ImageToolBar.h"
@@ -692,6 +693,7 @@ bool CMainFrame::AutoSave()
         }
         m_strLastAutoSave = path;
         m_bAutoSaveFailReported = false;
+        gf_LeftRunsAutoSaved(gf_GetFennix(), path);
         return true;
     };
     if (save(gf_GetWorkPath() + name))

@@ -590,6 +590,58 @@ void BM_SaveEndsARecordBesideManyNotes(benchmark::State& state)
 }
 BENCHMARK(BM_SaveEndsARecordBesideManyNotes)->Arg(0)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(64);
 
+// The end a save of the job's file makes of the record of a run saved after each of n parts
+// (100 and 400): it notes the run as ended for every content of the job's file the run knew.
+// end_ms: that end; per_save_us: what each part save adds to it.
+void BM_SaveEndsARecordOfManyPartSaves(benchmark::State& state)
+{
+    Fixture f;
+    CFontMgr fonts;
+    if (!f.OpenEmpty(state, fonts))
+        return;
+    CEntText* text = AddSerial(f.fennix);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.tlx"));
+    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
+    auto setSerial = [text](int value) {
+        text->m_strSnCur = QString::number(value);
+        text->UpdateValue();
+    };
+    const int saves = int(state.range(0));
+    double endSeconds = 0.0;
+    int value = 1000;
+    for (auto _ : state) {
+        setSerial(value);
+        SaveTlxFile(path, QString(), QString(), QString(), 0);
+        gf_LeftRunsSaved(&f.fennix, path);
+        std::chrono::steady_clock::time_point t0;
+        {
+            CRunRecord record;
+            record.SettleAndBegin(&f.fennix, path, true);
+            CPartTexts part;
+            part.Add(text);
+            record.Sent(part, text->m_strSnCur);
+            for (int i = 0; i < saves; ++i)
+                record.Saving(path, QByteArray::number(value) + ':' + QByteArray::number(i));
+            t0 = std::chrono::steady_clock::now();
+            record.Marked();
+            record.End();
+        }
+        setSerial(++value);
+        SaveTlxFile(path, QString(), QString(), QString(), 0);
+        gf_LeftRunsSaved(&f.fennix, path);
+        endSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["end_ms"] = endSeconds * 1e3 / n;
+    state.counters["per_save_us"] = endSeconds * 1e6 / n / saves;
+    state.counters["notes"] = double(QDir(dir.filePath(QStringLiteral("state/ended"))).entryList(QDir::Files).size());
+    gf_ForgetLeftRuns(&f.fennix);
+    CRunRecord::SetStateFolder(QString());
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_SaveEndsARecordOfManyPartSaves)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A damaged or forged record of n parts, each naming a text at a place of its own that the job
 // does not hold, settled as the job opens: per_part_us at 2,000 and 16,000 parts, and ratio, what
 // a part costs at eight times the parts against one (about 1: the settle grows with the record).

@@ -23,6 +23,7 @@
 #include "platform/gometa/SectObject.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/MakeClock.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDev.h"
 
 #include <QStringList>
@@ -147,7 +148,10 @@ void CMarkRun::MakePartTexts()
 
 QString CMarkRun::AlreadyMarkedText(const QString& value)
 {
-    return value + QLatin1Char('\n') + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
+    QString text = value + QLatin1Char('\n') + gf_Str(QStringLiteral("ISALREADYMARKED"), QStringLiteral("is already marked!"));
+    if (const QString why = gf_RefusedValueNote(gf_GetFennix(), value); !why.isEmpty())
+        text += QLatin1Char('\n') + why;
+    return text;
 }
 
 int CMarkRun::PartAlreadyMarked(CEntity* comb, PartCount* ahead)

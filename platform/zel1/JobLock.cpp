@@ -99,6 +99,52 @@ bool NamedHolder(const QString& path, qint64& pid, QString& host)
     return app.isEmpty() || exe.isEmpty() || exe == app;
 }
 
+enum NoteResult { NOTE_MADE, NOTE_HELD, NOTE_NONE };
+
+// Where the kernel takes no lock on the job, a note made only where none stands (O_EXCL, which
+// a share honours too) keeps programs apart. A note whose program is gone is taken over.
+NoteResult MakeNote(const QString& path)
+{
+    if (path.isEmpty())
+        return NOTE_NONE;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            const QByteArray note = OwnNote();
+            const bool ok = ::write(fd, note.constData(), size_t(note.size())) == note.size();
+            ::close(fd);
+            if (ok)
+                return NOTE_MADE;
+            QFile::remove(path);
+            return NOTE_NONE;
+        }
+        if (errno != EEXIST)
+            return NOTE_NONE;
+        qint64 pid = 0;
+        QString host;
+        if (NamedHolder(path, pid, host))
+            return NOTE_HELD;
+        QFile::remove(path);
+    }
+    return NOTE_HELD;
+}
+
+// Whether the file system of the job at docPath refuses the kernel's locks.
+bool TakesNoLocks(const QString& docPath)
+{
+    int id = 0;
+    switch (gf_LockFile(docPath, id)) {
+    case FILELOCK_TAKEN:
+        gf_UnlockFile(id);
+        return false;
+    case FILELOCK_REFUSED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The job the document holds since it was given back.
 CJobLock& DocumentJob()
 {
@@ -139,6 +185,23 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool sayWho)
     case FILELOCK_HELD:
         return HELD_ELSEWHERE;
     case FILELOCK_REFUSED:
+        if (!sayWho)
+            return NO_LOCKS;
+        // Beside the job, where every station finds it; else at least this machine's programs.
+        for (const QString& note : {PathFor(docPath), StatePathFor(docPath)}) {
+            if (note.isEmpty() || (note != PathFor(docPath) && !QDir().mkpath(QFileInfo(note).absolutePath())))
+                continue;
+            switch (MakeNote(note)) {
+            case NOTE_MADE:
+                m_strDocPath = docPath;
+                m_strNote = note;
+                return TAKEN;
+            case NOTE_HELD:
+                return HELD_ELSEWHERE;
+            case NOTE_NONE:
+                break;
+            }
+        }
         return NO_LOCKS;
     case FILELOCK_NOFILE:
         return NOT_LOCKED;
@@ -154,6 +217,12 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool sayWho)
 
 void CJobLock::Release()
 {
+    if (!m_strNote.isEmpty()) {
+        if (ReadNote(m_strNote) == OwnNote())
+            QFile::remove(m_strNote);
+        m_strNote.clear();
+        m_strDocPath.clear();
+    }
     if (m_nLock == 0)
         return;
     // The note goes with the last hold of this program on the job, where it still names it.
@@ -166,7 +235,17 @@ void CJobLock::Release()
 
 bool CJobLock::IsHeldElsewhere(const QString& docPath)
 {
-    return !docPath.isEmpty() && gf_FileLockedElsewhere(docPath);
+    if (docPath.isEmpty())
+        return false;
+    if (gf_FileLockedElsewhere(docPath))
+        return true;
+    // Where the kernel keeps no lock, the note made in its place is believed.
+    qint64 pid = 0;
+    QString host;
+    for (const QString& note : {PathFor(docPath), StatePathFor(docPath)})
+        if (!note.isEmpty() && NamedHolder(note, pid, host))
+            return TakesNoLocks(docPath);
+    return false;
 }
 
 QString CJobLock::HeldElsewhereText(const QString& docPath)

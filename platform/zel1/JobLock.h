@@ -7,8 +7,9 @@
 // the file they put in the path. A file beside the job ("job.tlx.lock", or where the folder
 // takes none, one in the program's state folder) only says who holds it: it is never the lock,
 // and what it says is believed only while the kernel says the job is held. Where the file system
-// takes no lock, the operator is told that another program may mark the job meanwhile, and the
-// run goes on.
+// takes no lock, that note, made only where none stands, is the lock; where it cannot be made
+// either, the operator is told that another program may mark the job meanwhile, and the run goes
+// on.
 
 #include <QString>
 
@@ -30,7 +31,7 @@ public:
     // written (a run's lock; a document's hold writes none).
     Result Take(const QString& docPath, bool sayWho = true);
     void Release();
-    bool IsTaken() const { return m_nLock != 0; }
+    bool IsTaken() const { return m_nLock != 0 || !m_strNote.isEmpty(); }
 
     // Where the note of who holds the job at docPath stands: beside it, else in the state folder.
     static QString PathFor(const QString& docPath);
@@ -44,6 +45,8 @@ public:
 private:
     int m_nLock = 0;
     QString m_strDocPath;
+    // Where the file system takes no lock: the note this program made in its place.
+    QString m_strNote;
 };
 
 // The job the program gives back to the document it holds (a run it did not finish): its lock,

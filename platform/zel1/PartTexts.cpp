@@ -97,7 +97,8 @@ int CPartTexts::CheckExports(const std::vector<const CPartTexts*>& ahead, QStrin
     for (const Text& text : m_texts) {
         CVarText* vt = gf_GetVarText(text.ent);
         // A run the program did not finish may have marked them: the record names them used.
-        if (const CFennix* doc = text.ent->GetFennix())
+        // A value every part shares is no part's own, and never refused.
+        if (const CFennix* doc = text.ent->GetFennix(); doc && vt->TakesOwnValues())
             for (const QString& v : text.values)
                 if (gf_LeftRunRefuses(doc, v)) {
                     already = v;

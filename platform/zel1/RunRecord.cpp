@@ -41,6 +41,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -71,8 +72,10 @@ enum : quint32 {
 };
 constexpr quint32 ENDED_MAGIC = 0x45584c54;   // "TLXE"
 constexpr quint32 ENDED_VERSION = 1;
-// The notes of records that went kept at most: the oldest go first.
+// The notes of records that went kept at most in a folder, by record: the oldest records' go
+// first; and the notes a folder holds at most, whatever their records.
 constexpr int MAX_ENDED_NOTES = 4096;
+constexpr qsizetype MAX_ENDED_FILES = 65536;
 // A text stepped on from its first value to its last sent goes no further than this: one that
 // never comes to it (another series) holds no settle. The steps of one settle are bounded
 // together, so a damaged record of many texts costs no more.
@@ -452,6 +455,23 @@ QString LabelNow(const CRunRecord::Text& t, const Recorded& r, int runUnit, int 
 QString PartValuesNow(const CRunRecord::Part& part, const RecordedTexts& recorded, int runUnit, int unit)
 {
     QString values = part.values;
+    // A value every part shares stays free: the part is named by its own values.
+    for (const CRunRecord::Text& t : part.texts) {
+        const std::unique_ptr<CEntity> stood = ReadState(t.state);
+        const CVarText* vt = stood ? gf_GetVarText(stood.get()) : nullptr;
+        if (!vt || vt->TakesOwnValues())
+            continue;
+        for (const QString& label : {stood->GetName(), t.label}) {
+            const QString piece = QStringLiteral("%1 \"%2\"").arg(label, t.values.join(QStringLiteral(", ")))
+                                      .replace(QLatin1Char('\n'), QLatin1Char(' '));
+            if (label.isEmpty())
+                continue;
+            if (values.contains(QStringLiteral(", ") + piece))
+                values.remove(QStringLiteral(", ") + piece);
+            else if (values.contains(piece + QStringLiteral(", ")))
+                values.remove(piece + QStringLiteral(", "));
+        }
+    }
     for (const CRunRecord::Text& t : part.texts) {
         const Recorded* r = recorded.Find(t);
         if (!r)
@@ -1148,7 +1168,16 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
                 it->values.insert(v);
         }
     int steps = MAX_RANGE_STEPS;
-    for (UsedRange& u : out) {
+    for (auto it = out.begin(); it != out.end();) {
+        UsedRange& u = *it;
+        const std::unique_ptr<CEntity> text = ReadState(u.first->state);
+        // A value every part shares (a date, a value kept between parts) is no part's own:
+        // marking it again marks nothing twice.
+        if (const CVarText* own = text ? gf_GetVarText(text.get()) : nullptr; own && !own->TakesOwnValues()) {
+            it = out.erase(it);
+            continue;
+        }
+        ++it;
         for (const QString& v : u.first->values)
             u.values.insert(v);
         if (!u.last) {
@@ -1156,14 +1185,16 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
             continue;
         }
         // The values between: the text as the run first sent it, stepped on to its last.
-        const std::unique_ptr<CEntity> text = ReadState(u.first->state);
         if (text && !text->GetName().isEmpty())
             u.label = text->GetName();
         CVarText* vt = text && u.first != u.last ? gf_GetVarText(text.get()) : nullptr;
         if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText) {
-            // Only a serial steps by arithmetic; a file's or a date's value is read anew at each
-            // step, which a long range (or a damaged record) would make cost without bound. Its
-            // values the record names stay used all the same.
+            // A serial steps by arithmetic and a list file's lines are read once; any other
+            // value is read anew at each step, which a long range (or a damaged record) would
+            // make cost without bound. Its values the record names stay used all the same.
+            if (vt && plain->m_nVarKind == VARTEXT_LISTFILE && u.last->values.size() == 1)
+                for (const QString& v : plain->ListValuesTo(u.last->values.front()))
+                    u.values.insert(v);
             if (plain->m_nVarKind != VARTEXT_SERIAL)
                 vt = nullptr;
             else
@@ -1263,9 +1294,11 @@ QString EndedDir()
 // Whether a file of content hash in folders, other than the file at self, made between began
 // and ended and not the job's own file (jobId), stands there.
 // (began and ended in ns since the epoch.)
-bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QByteArray& hash, qint64 began,
-                     qint64 ended, const QString& jobId)
+// hash empty: the contents of every such file (one look at the folders for many contents).
+QSet<QByteArray> CopiesMadeBetween(const QSet<QString>& folders, const QString& self, const QByteArray& hash,
+                                   qint64 began, qint64 ended, const QString& jobId)
 {
+    QSet<QByteArray> found;
     for (const QString& folder : folders) {
         QDirIterator it(folder, QDir::Files | QDir::Hidden);
         for (int n = 0; it.hasNext() && n < 10000; ++n) {
@@ -1273,11 +1306,22 @@ bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QB
             if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self)
                 continue;
             const qint64 born = BornNs(path);
-            if (born >= began && born <= ended && (jobId.isEmpty() || FileId(path) != jobId) && FileHash(path) == hash)
-                return true;
+            if (born < began || born > ended || (!jobId.isEmpty() && FileId(path) == jobId))
+                continue;
+            const QByteArray content = FileHash(path);
+            if (hash.isEmpty())
+                found.insert(content);
+            else if (content == hash)
+                return {content};
         }
     }
-    return false;
+    return found;
+}
+
+bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QByteArray& hash, qint64 began,
+                     qint64 ended, const QString& jobId)
+{
+    return !hash.isEmpty() && !CopiesMadeBetween(folders, self, hash, began, ended, jobId).isEmpty();
 }
 
 // A record goes: what its runs used is noted by each content of the job's file it knows, for a
@@ -1300,42 +1344,117 @@ QStringList EndedDirs(const QString& beside)
     return dirs;
 }
 
-// beside: the folder of the file whose content it notes, where it is shared as well.
-void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& beside)
+// Keeps the notes of the newest records in a folder of notes ("<content>.<record key>"): a
+// record's notes go together, so one run with many part saves pushes out no other job's, and
+// the folder holds at most MAX_ENDED_FILES of them (the newest record's whole).
+void KeepNewestRecordsNotes(const QString& folder)
 {
-    if (hash.isEmpty() || note.values.isEmpty())
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    if (names.size() <= MAX_ENDED_NOTES)
         return;
-    CRecordWriter body;
-    WriteBlob(body, note.key);
-    WriteTime(body, note.began);
-    body.WriteString(note.job);
-    body.WriteString(note.jobId);
-    WriteList(body, note.values);
-    body.WriteString(note.ranges);
-    body.WriteU8(note.open ? 1 : 0);
-    body.WriteU8(note.saved ? 1 : 0);
-    CRecordWriter head;
-    head.WriteU32(ENDED_MAGIC);
-    head.WriteU32(ENDED_VERSION);
-    const QByteArray data = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
-    qint64 made = -1;
-    // A run with part saves writes one per file it saved: the folders are listed to drop the
-    // oldest only now and then.
+    struct Record { qint64 newest = 0; QStringList paths; };
+    QHash<QString, Record> records;
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        Record& r = records[name.section(QLatin1Char('.'), 1)];
+        r.newest = std::max(r.newest, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        r.paths << path;
+    }
+    std::vector<const Record*> newestFirst;
+    for (const Record& r : records)
+        newestFirst.push_back(&r);
+    std::sort(newestFirst.begin(), newestFirst.end(),
+              [](const Record* a, const Record* b) { return a->newest > b->newest; });
+    qsizetype files = 0;
+    for (size_t i = 0; i < newestFirst.size(); ++i) {
+        files += newestFirst[i]->paths.size();
+        if (i == 0 || (i < size_t(MAX_ENDED_NOTES) && files <= MAX_ENDED_FILES))
+            continue;
+        for (const QString& path : newestFirst[i]->paths)
+            QFile::remove(path);
+    }
+}
+
+// beside: the folder of the file whose content it notes, where it is shared as well. The notes
+// of many contents (a run's part saves) are written together: on the disk at one sync, each in
+// place by a rename, so that their cost does not grow with a sync each.
+void WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& open, const UsedNote& base,
+                const QString& beside)
+{
+    if (hashes.empty() || base.values.isEmpty())
+        return;
+    // Written now, pruned now and then: a run with part saves writes one per file it saved.
     static int written = 0;
     const bool prune = PruneNow(written);
+    qint64 made = -1;
     for (const QString& at : EndedDirs(beside)) {
         const QDir dir(at);
-        const QString path =
-            dir.filePath(QString::fromLatin1(hash.toHex()) + QLatin1Char('.') + QString::fromLatin1(note.key.toHex()));
-        if (QFileInfo::exists(path) || !QDir().mkpath(dir.path()) || !gf_SaveFileSafely(path, data))
+        if (!QDir().mkpath(dir.path()))
             continue;
-        made = std::max(made, BornNs(path));
-        if (prune)
-            gf_KeepNewestFiles(dir.path(), MAX_ENDED_NOTES);
+        std::vector<std::pair<QString, QString>> staged;   // written beside, then its place
+        for (size_t i = 0; i < hashes.size(); ++i) {
+            if (hashes[i].isEmpty())
+                continue;
+            const QString path = dir.filePath(QString::fromLatin1(hashes[i].toHex()) + QLatin1Char('.')
+                                              + QString::fromLatin1(base.key.toHex()));
+            if (QFileInfo::exists(path))
+                continue;
+            UsedNote note = base;
+            note.open = open[i];
+            CRecordWriter body;
+            WriteBlob(body, note.key);
+            WriteTime(body, note.began);
+            body.WriteString(note.job);
+            body.WriteString(note.jobId);
+            WriteList(body, note.values);
+            body.WriteString(note.ranges);
+            body.WriteU8(note.open ? 1 : 0);
+            body.WriteU8(note.saved ? 1 : 0);
+            CRecordWriter head;
+            head.WriteU32(ENDED_MAGIC);
+            head.WriteU32(ENDED_VERSION);
+            const QByteArray data = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
+            const QString temp = path + QStringLiteral(".new");
+            QFile f(temp);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
+                f.close();
+                QFile::remove(temp);
+                continue;
+            }
+            f.close();
+            staged.emplace_back(temp, path);
+        }
+        if (staged.empty())
+            continue;
+        // One sync puts every note's bytes on the disk before any takes its place.
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        for (const auto& [temp, path] : staged) {
+            if (!synced || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+                QFile::remove(temp);
+                continue;
+            }
+            made = std::max(made, BornNs(path));
+        }
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+        if (prune || staged.size() > 1)
+            KeepNewestRecordsNotes(dir.path());
     }
-    // What is made from now on is made after the note: the file clock ticks past it first.
+    // What is made from now on is made after the notes: the file clock ticks past them first.
     for (int i = 0; i < 100 && made >= 0 && FileClockNs() <= made; ++i)
         QThread::usleep(500);
+}
+
+void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& beside)
+{
+    WriteNotes({hash}, {note.open}, note, beside);
 }
 
 bool ReadNote(const QString& path, UsedNote& note)
@@ -1388,22 +1507,30 @@ void NoteEnded(const CRunRecord::Left& left)
     const std::vector<UsedRange> ranges = UsedRanges(left);
     UsedNote note{left.key, left.began, left.docPath, FileId(left.docPath), UsedValues(left, ranges),
                   RangesText(ranges, left.refused), false, false};
-    const QSet<QString> folders{QFileInfo(left.docPath).absolutePath()};
-    for (const QByteArray& hash : hashes) {
-        // A copy made meanwhile stands beside the job: a copy of the same bytes made later may
-        // be its copy, and carries the values too.
-        note.open = !left.docPath.isEmpty()
-                    && CopyMadeBetween(folders, DocFile(left.docPath), hash, left.began * NS_PER_MS,
-                                       FileClockNs(), note.jobId);
-        WriteNote(hash, note, QFileInfo(left.docPath).absolutePath());
-    }
+    // The newest contents are the ones a copy is likeliest made of: a run of more part saves
+    // than a folder keeps notes notes its last ones.
+    if (hashes.size() > size_t(MAX_ENDED_NOTES))
+        hashes.erase(hashes.begin(), hashes.end() - MAX_ENDED_NOTES);
+    // A copy made meanwhile stands beside the job: a copy of the same bytes made later may be
+    // its copy, and carries the values too.
+    const QSet<QByteArray> copies =
+        left.docPath.isEmpty() ? QSet<QByteArray>()
+                               : CopiesMadeBetween({QFileInfo(left.docPath).absolutePath()}, DocFile(left.docPath),
+                                                   QByteArray(), left.began * NS_PER_MS, FileClockNs(), note.jobId);
+    std::vector<bool> open;
+    for (const QByteArray& hash : hashes)
+        open.push_back(copies.contains(hash));
+    WriteNotes(hashes, open, note, QFileInfo(left.docPath).absolutePath());
 }
 
 // The notes of records that went whose runs used values doc's file (docPath, content hash) may
 // carry: a copy of their job's file made while those values were not saved in it. They stay
 // used, as a refused record's do, and are told once. What the operator is told.
 // The notes of ended runs whose values the file at docPath (content hash) carries.
-std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash)
+// ofJob: a record left knows that content as its job's: the file is that job, and a run that
+// went on from it since (a copy given it back, saved elsewhere) used its note's values, though
+// the file was made before they were used.
+std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, bool ofJob = false)
 {
     std::vector<UsedNote> out;
     if (docPath.isEmpty() || hash.isEmpty())
@@ -1428,7 +1555,7 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash)
         // Made after they were saved in the job's file, it is a copy of one that carries them
         // only while such a one stands beside it or the job.
         const qint64 ended = BornNs(path);
-        if (born < 0 || born < began || (!note.jobId.isEmpty() && note.jobId == id))
+        if (born < 0 || (!note.jobId.isEmpty() && note.jobId == id) || (!ofJob && born < began))
             continue;
         if (born > ended && !note.open) {
             QSet<QString> folders{QFileInfo(docPath).absolutePath()};
@@ -1443,12 +1570,16 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash)
 }
 
 // taking: the key of a record the document takes in, whose note it needs not.
-QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {})
+QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr);
+
+QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {},
+                   bool ofJob = false)
 {
     if (!doc)
         return QString();
     QStringList lines;
-    for (const UsedNote& note : NotesFor(docPath, hash)) {
+    std::optional<QSet<QString>> usedOnDoc;
+    for (const UsedNote& note : NotesFor(docPath, hash, ofJob)) {
         LeftOnDoc* on = LeftOn(doc, true);
         const QByteArray& key = note.key;
         const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
@@ -1456,12 +1587,24 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
                           || std::any_of(on->kept.begin(), on->kept.end(), [&key](const Kept& k) { return k.key == key; });
         if (held || on->told.contains(told))
             continue;
+        // Of a run the job taken back went on from: it holds every such value used already.
+        if (ofJob) {
+            if (!usedOnDoc)
+                usedOnDoc = UsedOnDoc(*on);
+            if (std::all_of(note.values.begin(), note.values.end(), [&](const QString& v) { return usedOnDoc->contains(v); }))
+                continue;
+        }
         on->told.insert(told);
         on->Since(note.began);
         for (const QString& v : note.values)
             on->refused.insert(v);
         on->pending.push_back({note, false, false});
-        if (note.saved)
+        if (ofJob && !note.saved)
+            lines << gf_Str(QStringLiteral("MARKSTR_WENTONELSEWHERE"),
+                            QStringLiteral("This job went on from here as %1, whose runs used values this file does "
+                                           "not hold: they stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(note.job));
+        else if (note.saved)
             lines << gf_Str(QStringLiteral("MARKSTR_SAVEDUSED"),
                             QStringLiteral("This file was saved from a document that held values runs of %1 used: "
                                            "they stay used and no part marks them."))
@@ -1828,7 +1971,7 @@ std::vector<Found> FoundOnOrigins(const LeftOnDoc& on, const CFennix* doc, const
 
 // What the document refused, and what the runs of the records it took in used: the job's file
 // may not hold it yet. began: moved back to when the earliest of them began to be used.
-QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr)
+QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began)
 {
     QSet<QString> used = on.refused;
     if (began && on.since > 0)
@@ -1947,6 +2090,29 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
     m_diskHash = m_strPath.isEmpty() ? QByteArray() : diskHash ? *diskHash : FileHash(m_strDocPath);
 }
 
+namespace {
+
+// The program's last autosave: of which document, as it stood then, and its file's content.
+struct AutoSaved
+{
+    const CFennix* doc = nullptr;
+    quint64 changes = 0;
+    QByteArray hash;
+};
+
+AutoSaved& LastAutoSave()
+{
+    static AutoSaved saved;
+    return saved;
+}
+
+} // namespace
+
+void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
+{
+    LastAutoSave() = {doc, doc ? doc->GetChangeCount() : 0, doc ? FileHash(path) : QByteArray()};
+}
+
 QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)
 {
     End();
@@ -1991,6 +2157,10 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     // The file is as it was when the run looked for records of it.
     Begin(path, docPath, savesEachPart && !docPath.isEmpty(), FreeRecordPath(StatePathFor(docPath, doc), doc, docPath), &hash);
     m_pDoc = doc;
+    // The autosave of the document as the run begins holds the job as the run has it.
+    if (const AutoSaved& saved = LastAutoSave();
+        doc && saved.doc == doc && saved.changes == doc->GetChangeCount() && !saved.hash.isEmpty())
+        m_savedHashes.push_back(saved.hash);
     // A job whose file moved away runs on as that file's, known by what it was when the
     // document was opened from it or saved to it last.
     if (LeftOnDoc* on = LeftOn(doc, false); on && !m_strDocPath.isEmpty()) {
@@ -2593,9 +2763,10 @@ void RecordsKnowSaved(const CFennix* doc, const QString& path, const QByteArray&
 }
 
 QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash,
-                    const std::function<bool(const QString&)>& chooses)
+                    const std::function<bool(const QString&)>& chooses, bool& ofJob)
 {
     std::vector<Found> found = FindLeft(docPath, doc, hash);
+    ofJob = std::any_of(found.begin(), found.end(), [](const Found& f) { return f.match == MATCH_KNOWN; });
     if (found.empty())
         return QString();
     const Found& f = found.front();
@@ -2609,7 +2780,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     for (size_t i = 1; i < found.size(); ++i)
         for (const QString& v : UsedValues(found[i].left, UsedRanges(found[i].left)))
             later.insert(v);
-    for (const UsedNote& note : NotesFor(docPath, hash))
+    for (const UsedNote& note : NotesFor(docPath, hash, ofJob))
         if (note.key != f.left.key)
             for (const QString& v : note.values)
                 later.insert(v);
@@ -2644,9 +2815,10 @@ QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::functi
     if (!hash.isEmpty())
         LeftOn(doc, true)->Origin(docPath, hash);
     QStringList notes;
-    if (const QString settled = SettleFound(doc, docPath, hash, chooses); !settled.isEmpty())
+    bool ofJob = false;
+    if (const QString settled = SettleFound(doc, docPath, hash, chooses, ofJob); !settled.isEmpty())
         notes << settled;
-    if (const QString ended = EndedNotes(doc, docPath, hash); !ended.isEmpty())
+    if (const QString ended = EndedNotes(doc, docPath, hash, {}, ofJob); !ended.isEmpty())
         notes << ended;
     return notes.join(QLatin1Char('\n'));
 }
@@ -2875,3 +3047,11 @@ bool gf_LeftRunRefuses(const CFennix* doc, const QString& value)
     return left && left->refused.contains(value);
 }
 
+QString gf_RefusedValueNote(const CFennix* doc, const QString& value)
+{
+    if (!gf_LeftRunRefuses(doc, value))
+        return QString();
+    return gf_Str(QStringLiteral("MARKSTR_REFUSEDVALUE"),
+                  QStringLiteral("A run that did not finish (the program or the board stopped) may have marked it, so "
+                                 "no part marks it again: set the text past it, then save the job."));
+}

@@ -294,6 +294,10 @@ bool gf_FindLeftJob(QString& docPath, bool& fromFile);
 // gf_SettleLeftRun does; docPath keeps the file the job is saved to (empty: none known, or one
 // saved since by another). What the operator is told.
 QString gf_BringBackLeftJob(CFennix* doc, QString& docPath);
+// The program autosaved doc to path just now: a run that begins on doc as it is then knows that
+// file's content as its job's, so that the file, opened after a death, brings the job back as
+// the run had it.
+void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path);
 // A document is about to be saved to path with data: a run recording on it learns first.
 void gf_RunRecordSaving(const QString& path, const QByteArray& data);
 // doc is opened anew or made new: what settles left on it goes (gf_SettleLeftRun does this).
@@ -301,3 +305,6 @@ void gf_ForgetLeftRuns(const CFennix* doc);
 // value was named used by a settle on doc and no text of doc was stepped past it: no part of
 // doc marks it.
 bool gf_LeftRunRefuses(const CFennix* doc, const QString& value);
+// What the operator reads after "… is already marked!" when value is one that doc refuses so:
+// why, and what to do (empty: value is not refused so).
+QString gf_RefusedValueNote(const CFennix* doc, const QString& value);

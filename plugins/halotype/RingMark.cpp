@@ -18,6 +18,7 @@
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/MarkMutex.h"
 #include "platform/zel1/PartDocSave.h"
+#include "platform/zel1/RunRecord.h"
 #include "platform/zel1/StartMarkDlg.h"
 #include "platform/zel1/ZelDefs.h"
 #include "platform/zel1/ZelDev.h"
@@ -133,6 +134,8 @@ void CRingMark::ReportBoardCode(int code, const QString& note)
             m_pUi->ApplyBoardSetup();
     } else if (code == ZEL_ERR_USERSTOPMARK && !m_pDev->m_strAlreadyMarked.isEmpty()) {
         text = m_pDev->m_strAlreadyMarked + QLatin1Char('\n') + gf_RingStr("ISALREADYMARKED", "is already marked!");
+        if (const QString why = gf_RefusedValueNote(gf_GetFennix(), m_pDev->m_strAlreadyMarked); !why.isEmpty())
+            text += QLatin1Char('\n') + why;
     } else if (code == ZEL_ERR_INVALID_PARAM && !m_pDev->m_strExportFailed.isEmpty()) {
         text = gf_RingStr("EXPORTFAILED", "The marked values cannot be written to %1, so the run stops: without that "
                                           "file a value could be marked twice.")

@@ -99,6 +99,7 @@ public:
 
     bool IsVariableText() const override { return true; }
     bool WillChange() const override { return true; }
+    bool TakesOwnValues() const override { return true; }
     int NextValue() override
     {
         if (++sn->m_nCurMarkCount >= sn->m_nMarksPerNumber) {

@@ -5604,6 +5604,158 @@ TEST_F(HostDeathTest, AnArrayEditedUnsavedComesBackAsItRan)
     second = nullptr;
 }
 
+// A counted run of job.tlx dies; the job comes back and is saved as job2.tlx, which marks a part.
+// job.tlx, opened again, does not come back at the values job2.tlx went on from: nothing is
+// marked twice.
+TEST_F(HostDeathTest, AJobGivenBackAndSavedElsewhereIsNotGivenBackAgainBelowWhatItMarked)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    const QString job2 = workDir.filePath("job2.tlx");
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "job2.tlx saved after its run" : "job2.tlx not saved after its run");
+        // Nothing of the case before: its records, copies and notes.
+        QFile::remove(job2);
+        for (const QString& dir : {QStringLiteral("state"), QStringLiteral(".tlxused")})
+            QDir(workDir.filePath(dir)).removeRecursively();
+        for (const QFileInfo& f : QDir(workDir.path()).entryInfoList({QStringLiteral("*.run*")}, QDir::Files))
+            QFile::remove(f.filePath());
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        QFile::remove(text->m_strExportFile);
+        QStringList before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        ASSERT_EQ(SaveTlxFile(job2, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsSaved(fennix.get(), job2);
+        gf_SetCurFileName(job2);
+        fennix->SetModifyFlag(0);
+        SetKind(ONE_AT_A_TIME);
+        EXPECT_EQ(RunKind(1, 0, 0), 0) << ui.texts.join(" | ").toStdString();
+        before += MarkedValues();
+        before.removeAll(QStringLiteral("?"));
+        if (saved) {
+            ASSERT_EQ(SaveTlxFile(job2, QString(), QString(), QString(), 0), TLXF_OK);
+            gf_LeftRunsSaved(fennix.get(), job2);
+        }
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        // Refused, the operator is told why and sets the texts past what was named.
+        SetKind(ONE_AT_A_TIME);
+        if (RunKind(2, 0, 0) != 0) {
+            EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is already marked"))) << ui.texts.join('|').toStdString();
+            GoOnAfterNamed(before);
+        }
+        ExpectNoneTwice("job.tlx opened again", before, 1);
+        if (HasFailure())
+            return;
+    }
+}
+
+// The program autosaves the job between two runs; the second dies. Started on the autosave, the
+// job comes back as that run had it: nothing the run marked is marked again.
+TEST_F(HostDeathTest, TheAutosaveOfAJobOpenedAfterADeathMarksNothingTwice)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    QStringList before = RunAndDie(counted, [](int) { return false; }, 2);
+    const QString autosave = workDir.filePath("AUTOSAVE.TLX");
+    ASSERT_EQ(SaveTlxFile(autosave, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_LeftRunsAutoSaved(fennix.get(), autosave);
+    sim->ClearTrace();
+    before += RunAndDie(counted, [this](int) { return Marked().count('\n') >= 4; });
+    ASSERT_EQ(deaths, 1);
+    before.removeAll(QStringLiteral("?"));
+    openAs = autosave;
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    openAs.clear();
+    ExpectNoneTwice("started on the autosave", before, 1);
+}
+
+// The notes of ended runs go by record, the oldest records' first: the notes of one run of more
+// part saves than a folder keeps push out no other job's.
+TEST_F(HostDeathTest, ManyNotesOfOneRunPushOutNoOtherJobsNote)
+{
+    const QDir ended(workDir.filePath("state/ended"));
+    ASSERT_TRUE(QDir().mkpath(ended.path()));
+    auto note = [&ended](int content, int record) {
+        return ended.filePath(QStringLiteral("%1.%2").arg(content, 40, 16, QLatin1Char('0')).arg(record, 32, 16, QLatin1Char('0')));
+    };
+    QFile other(note(1, 1));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(other.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    other.close();
+    for (int i = 0; i < 4100; ++i)
+        ASSERT_TRUE(QFile(note(i + 2, 2)).open(QIODevice::WriteOnly));
+    // A run saved after each part ends its record: its notes are written, the folder pruned.
+    ASSERT_NO_FATAL_FAILURE(From(1, true, true));
+    RunAndDie({"counted", COUNTED, 0, 0, true, false}, [](int) { return false; });
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    gf_LeftRunsSaved(fennix.get(), Job());
+    ASSERT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
+    EXPECT_TRUE(QFile::exists(note(1, 1)));
+    EXPECT_GT(ended.entryList(QDir::Files).size(), 4101);
+}
+
+// A refusal refuses every value it names, a list file's lines between the first and the last
+// sent among them, and never a value every part shares: a date goes on being marked.
+TEST_F(HostDeathTest, ARefusalRefusesEveryValueItNamesAndNoneEveryPartShares)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    gf_SetDateClock([] { return QDateTime(QDate(2026, 12, 16), QTime(8, 0)); });
+    ASSERT_TRUE(workDir.writeFile("lines.txt", "L1\nL2\nL3\nL4\nL5\nL6\nL7\nL8\nL9\n"));
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    text->m_nVarKind = VARTEXT_LISTFILE;
+    text->m_strFileName = workDir.filePath("lines.txt");
+    text->m_nLineNo = 0;
+    second->m_nVarKind = VARTEXT_DATE;
+    second->m_dateCode.SetDateFormat(QStringLiteral("Y-M-D"));
+    for (CEntText* t : {text, second}) {
+        ASSERT_TRUE(t->UpdateValue());
+        t->RebuildAllStrCurve();
+        t->UpdateBox(UPDATEBOX_TREE);
+    }
+    fennix->UpdataBoundBox(0);
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    RunAndDie(counted, [this](int) { return Marked().count('\n') >= 4; }, 8);
+    ASSERT_EQ(deaths, 1);
+    deaths = 0;
+    // Someone else saves the job since, and the operator keeps the file as it is.
+    ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+    second->Transform(CMatrix2d().Move(0.0, 3.0));
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+    const QString note = gf_SettleLeftRun(fennix.get(), Job(), [](const QString&) { return false; });
+    const QRegularExpressionMatch range = QRegularExpression(QStringLiteral("\"L(\\d)\" to \"L(\\d)\"")).match(note);
+    ASSERT_TRUE(range.hasMatch()) << note.toStdString();
+    const int first = range.captured(1).toInt(), last = range.captured(2).toInt();
+    EXPECT_EQ(first, 1) << note.toStdString();
+    ASSERT_GE(last, 5) << note.toStdString();
+    EXPECT_FALSE(note.contains(QStringLiteral("2026-12-16"))) << note.toStdString();
+    for (int v = first; v <= last; ++v)
+        EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QStringLiteral("L%1").arg(v))) << v;
+
+    struct Case { int line; bool marks; };
+    for (const Case& c : {Case{2, false}, Case{last, false}, Case{last, true}}) {
+        SCOPED_TRACE(c.line);
+        text->m_nLineNo = c.marks ? c.line : c.line - 1;
+        ASSERT_TRUE(text->UpdateValue());
+        text->RebuildAllStrCurve();
+        text->UpdateBox(UPDATEBOX_TREE);
+        fennix->UpdataBoundBox(0);
+        ui.texts.clear();
+        const QByteArray before = Marked();
+        SetKind(ONE_AT_A_TIME);
+        RunKind(1, 0, 0);
+        EXPECT_EQ(Marked().mid(before.size()), c.marks ? QStringLiteral("L%1\n").arg(last + 1).toUtf8() : QByteArray())
+            << ui.texts.join('|').toStdString();
+        // Why, and what to do.
+        if (!c.marks)
+            EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("did not finish"))) << ui.texts.join('|').toStdString();
+    }
+}
+
 // The file was saved since by someone else, in a way the record does not know: opening it tells
 // so and the operator chooses. Yes: the job as the run had it (unsaved); no: the file as it is,
 // the values of the parts in flight refused, the record kept.

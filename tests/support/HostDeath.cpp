@@ -22,19 +22,24 @@ QString Trimmed(QString dir)
 
 // Every file under dir this program holds open for writing is replaced by a copy of itself:
 // what it writes through the file afterwards goes to one no longer in dir.
-// The descriptor fd of this process writes nothing (a lock's, a reader's).
-bool ReadOnly(const QString& fd)
+// The descriptor fd of this process writes nothing: a reader's, or a lock's (opened for
+// writing where a file system locks only such, never written through).
+bool WritesNothing(const QString& fd)
 {
     QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
     if (!info.open(QIODevice::ReadOnly))
         return false;
-    for (const QByteArray& line : info.readAll().split('\n'))
+    bool readOnly = false;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        if (line.startsWith("lock:"))
+            return true;
         if (line.startsWith("flags:")) {
             bool ok = false;
             const uint flags = line.mid(6).trimmed().toUInt(&ok, 8);
-            return ok && (flags & O_ACCMODE) == O_RDONLY;
+            readOnly = ok && (flags & O_ACCMODE) == O_RDONLY;
         }
-    return false;
+    }
+    return readOnly;
 }
 
 bool DetachOpenFiles(const QString& dir)
@@ -43,7 +48,7 @@ bool DetachOpenFiles(const QString& dir)
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (!target.startsWith(prefix) || !QFileInfo(target).isFile() || ReadOnly(fd))
+        if (!target.startsWith(prefix) || !QFileInfo(target).isFile() || WritesNothing(fd))
             continue;
         const QString copy = target + QStringLiteral(".copy");
         QFile::remove(copy);

@@ -140,8 +140,10 @@ int CFennix::EndUndo()
     const bool pickChanged = m_bPickChangedInStep;
     m_bPickChangedInStep = false;
     const int kept = mgr->CloseStep();
-    if (kept)
+    if (kept) {
         m_nModify = 1;
+        ++m_nChanges;
+    }
     if (pickChanged && m_nPickDepth == 0)
         gf_SendEntityMessage(WM_ENT_PICKCHANGED);
     return kept;
@@ -558,6 +560,7 @@ int CFennix::GetAllSnapPoint(SnapPointParam& param)
 void CFennix::SetModifyFlag(int flag)
 {
     m_nModify = flag ? 1 : 0;
+    ++m_nChanges;
     if (!flag)
         m_bChangedOutsideSteps = false;
 }
@@ -566,6 +569,7 @@ void CFennix::SetChangedOutsideSteps()
 {
     m_bChangedOutsideSteps = true;
     m_nModify = 1;
+    ++m_nChanges;
 }
 
 void CFennix::UpdataBoundBox(int mode)

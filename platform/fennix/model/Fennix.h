@@ -156,6 +156,9 @@ public:
     void SetModifyFlag(int flag);
     // True after a change no undo step holds (guide lines) since the flag was last cleared.
     bool IsChangedOutsideSteps() const { return m_bChangedOutsideSteps; }
+    // Counts on at every change the flag notes (and every setting of it): the same count, the
+    // document as it was.
+    quint64 GetChangeCount() const { return m_nChanges; }
     // Recomputes the document box: 0 from the top-level entities' stored boxes, 1 after
     // recomputing every entity's boxes.
     void UpdataBoundBox(int mode = 0);
@@ -221,6 +224,7 @@ private:
     CRunValues m_runValues;
     double m_dPickTol = 0.4;
     int m_nModify = 0;
+    quint64 m_nChanges = 0;
     bool m_bChangedOutsideSteps = false;
     std::unique_ptr<CPenBox> m_pPenBox;
 };

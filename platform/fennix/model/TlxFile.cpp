@@ -7,6 +7,7 @@
 #include "platform/fennix/model/EntityWndList.h"
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/fennix/records/FileLock.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/model/PrevBitmap.h"
 #include "platform/fennix/records/RecordReader.h"
@@ -462,7 +463,16 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     QByteArray data;
     if (const int res = WriteTlxData(data, author, date, comment, flags, refused))
         return res;
-    if (!gf_SaveFileSafely(path, data))
+    // The job's lock is held while the new file takes the old one's place: a run another
+    // program began meanwhile would hold a file no longer the job's.
+    int lock = 0;
+    const FileLockResult locked = gf_LockFile(path, lock);
+    if (locked == FILELOCK_HELD)
+        return TLXF_CHANGED;
+    const bool saved = gf_SaveFileSafely(path, data);
+    if (locked == FILELOCK_TAKEN)
+        gf_UnlockFile(lock);
+    if (!saved)
         return TLXF_WRITE;
     gf_NoteFileContent(path, data);
     return TLXF_OK;

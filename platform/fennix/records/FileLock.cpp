@@ -42,10 +42,14 @@ HeldFile* HeldByInode(const struct stat& st)
 }
 
 // The plain file at path opened for a lock (a pipe or a device is no job and never waited on);
-// -1 for none. Read only: a lock needs no more, and a read-only file or folder takes it too.
+// -1 for none. For writing where it may be: a share takes an exclusive lock only on a file
+// opened so; else read only, which a local file system locks all the same.
 int OpenForLock(const QString& path)
 {
-    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         ::close(fd);
@@ -54,11 +58,17 @@ int OpenForLock(const QString& path)
     return fd;
 }
 
+FileLockCall& LockCall()
+{
+    static FileLockCall call = ::flock;
+    return call;
+}
+
 int TryLock(int fd, int how)
 {
     int res;
     do
-        res = ::flock(fd, how | LOCK_NB);
+        res = LockCall()(fd, how | LOCK_NB);
     while (res != 0 && errno == EINTR);
     return res == 0 ? 0 : errno;
 }
@@ -109,6 +119,11 @@ FileLockResult gf_LockFile(const QString& path, int& id)
         return FILELOCK_TAKEN;
     }
     return FILELOCK_HELD;
+}
+
+FileLockCall gf_SetFileLockCall(FileLockCall call)
+{
+    return std::exchange(LockCall(), call ? call : ::flock);
 }
 
 bool gf_UnlockFile(int id)

@@ -20,6 +20,11 @@ enum FileLockResult {
 // Locks the plain file at path (links followed) for this process. A file the process holds
 // already is taken once more (id names the same lock); each TAKEN is given back by gf_UnlockFile.
 FileLockResult gf_LockFile(const QString& path, int& id);
+// The kernel's flock(2), which a test replaces with one that refuses as some file systems do
+// (a share locks a file exclusively only where it is open for writing); nullptr: flock again.
+// The call before is returned.
+using FileLockCall = int (*)(int fd, int operation);
+FileLockCall gf_SetFileLockCall(FileLockCall call);
 // Gives back one take of the lock id; true when the process then holds that file no more.
 bool gf_UnlockFile(int id);
 // Another program holds the file at path (links followed) locked now.

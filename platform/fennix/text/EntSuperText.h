@@ -64,6 +64,7 @@ public:
     bool IsVariableText() const override;
     // Any element other than a fixed text (dates and times move on by themselves).
     bool WillChange() const override;
+    bool TakesOwnValues() const override;
     int NextValue() override;
     // The element that could not give its value, by kind, with its reason.
     QString GetLastError() const override { return m_strError; }

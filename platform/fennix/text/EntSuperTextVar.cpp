@@ -152,6 +152,16 @@ bool CSuperTextVar::WillChange() const
     return false;
 }
 
+bool CSuperTextVar::TakesOwnValues() const
+{
+    if (!m_pText->m_bVarElements)
+        return false;
+    for (const auto& e : m_pText->m_elements)
+        if (e && e->GetType() != TEXTELEM_FIXED && e->GetType() != TEXTELEM_DATE && e->GetType() != TEXTELEM_TIME)
+            return true;
+    return false;
+}
+
 int CSuperTextVar::NextValue()
 {
     m_strError.clear();

@@ -112,6 +112,37 @@ bool CEntText::ReadExcelValue(QString& value)
     return xls.GetValue(m_nLineNo, m_strFieldName, value);
 }
 
+QStringList CEntText::ListValuesTo(const QString& last) const
+{
+    if (!m_bVarText || m_nVarKind != VARTEXT_LISTFILE || !StepsLines())
+        return {};
+    QStringList all;
+    if (m_nListKind == LISTFILE_TXT) {
+        QString text;
+        if (!gf_ReadTextFile(m_strFileName, text, TEXT_FILE_MAX_BYTES))
+            return {};
+        all = gf_TextLines(text);
+    } else {
+        CExcelReader xls;
+        if (!xls.Open(m_strFileName))
+            return {};
+        for (int row = 0, rows = xls.GetRowCount(); row < rows; ++row) {
+            QString value;
+            xls.GetValue(row, m_strFieldName, value);
+            all << value;
+        }
+    }
+    QStringList out;
+    for (qsizetype i = m_nLineNo, n = 0; i >= 0 && i < all.size() && n <= all.size(); ++n) {
+        out << all[i];
+        if (all[i] == last)
+            return out;
+        if (++i == all.size() && (m_nFileFlag & FILE_FLAG_AUTORESET))
+            i = 0;
+    }
+    return {};
+}
+
 int CEntText::TakeValue()
 {
     if (m_bVarText && m_nVarKind == VARTEXT_KEYBOARD && m_nPromptMode == 1) {
@@ -557,6 +588,11 @@ bool CTextVar::WillChange() const
     if (!m_pText->m_bVarText)
         return false;
     return m_pText->m_nVarKind != VARTEXT_KEYBOARD || m_pText->m_nPromptMode == 1;
+}
+
+bool CTextVar::TakesOwnValues() const
+{
+    return WillChange() && m_pText->m_nVarKind != VARTEXT_DATE;
 }
 
 int CTextVar::NextValue() { return m_pText->TakeValue(); }

@@ -553,6 +553,9 @@ public:
     virtual bool IsVariableText() const = 0;
     // True when the content moves on for the next part (serial numbers, file lines ...).
     virtual bool WillChange() const = 0;
+    // True when each part takes a value of its own (a serial, a file's line, a value asked for
+    // the part), false when every part shares it (a date, a time, a value kept between parts).
+    virtual bool TakesOwnValues() const = 0;
     // Takes the next value (asking hosts and the operator) and rebuilds the curves; 0 on
     // success, VARTEXT_USERSTOP when the operator cancelled or the run was stopped, else 1 with
     // GetLastError naming the source.

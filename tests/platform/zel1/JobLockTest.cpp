@@ -1,0 +1,129 @@
+#include "platform/fennix/config/Registry.h"
+#include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/records/FileLock.h"
+#include "platform/zel1/JobLock.h"
+#include "platform/zel1/RunRecord.h"
+#include "tests/support/OtherProgramLock.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace {
+
+// A share: an exclusive lock only on a file opened for writing.
+int ShareFlock(int fd, int operation)
+{
+    if ((operation & LOCK_EX) && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+// A file system that keeps no lock at all.
+int NoFlock(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+class JobLockTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        CRunRecord::SetStateFolder(workDir.filePath("state"));
+        ASSERT_TRUE(workDir.writeFile("job.tlx", "job"));
+        job = workDir.filePath("job.tlx");
+    }
+    void TearDown() override
+    {
+        gf_SetFileLockCall(nullptr);
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished();
+        }
+        CRunRecord::SetStateFolder(QString());
+        TolvexTest::TearDown();
+    }
+    // Whether a process of its own takes the job's lock now.
+    bool OthersMayLock()
+    {
+        return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-x"), job,
+                                                           QStringLiteral("true")})
+               == 0;
+    }
+    QString job;
+    QProcess other;
+};
+
+TEST_F(JobLockTest, AShareThatLocksOnlyFilesOpenForWritingLocksTheJob)
+{
+    gf_SetFileLockCall(ShareFlock);
+    CJobLock lock;
+    ASSERT_EQ(lock.Take(job), CJobLock::TAKEN);
+    gf_SetFileLockCall(nullptr);
+    EXPECT_FALSE(OthersMayLock());
+    lock.Release();
+    EXPECT_TRUE(OthersMayLock());
+}
+
+// Where the kernel takes no lock, the note beside the job, made only where none stands, keeps
+// programs apart: a living program's note refuses the job, one whose program is gone does not.
+TEST_F(JobLockTest, WhereTheKernelTakesNoLockTheNoteKeepsProgramsApart)
+{
+    gf_SetFileLockCall(NoFlock);
+    const QString note = CJobLock::PathFor(job);
+    {
+        CJobLock lock;
+        ASSERT_EQ(lock.Take(job), CJobLock::TAKEN);
+        EXPECT_TRUE(lock.IsTaken());
+        EXPECT_TRUE(QFile::exists(note));
+    }
+    EXPECT_FALSE(QFile::exists(note));
+
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    while (!OtherProgramLock(other.processId()).contains("\nsleep\n"))
+        QThread::msleep(5);
+    ASSERT_TRUE(workDir.writeFile("job.tlx.lock", OtherProgramLock(other.processId())));
+    CJobLock lock;
+    EXPECT_EQ(lock.Take(job), CJobLock::HELD_ELSEWHERE);
+    EXPECT_TRUE(CJobLock::IsHeldElsewhere(job));
+    EXPECT_TRUE(QFile::exists(note));
+
+    other.kill();
+    other.waitForFinished();
+    EXPECT_FALSE(CJobLock::IsHeldElsewhere(job));
+    EXPECT_EQ(lock.Take(job), CJobLock::TAKEN);
+}
+
+// A save holds the job's lock while its file takes the job's place: a job another program
+// holds is not written over, and the lock is free again after a save.
+TEST_F(JobLockTest, ASaveOverAJobAnotherProgramHoldsWritesNothing)
+{
+    CFennix doc;
+    gf_SetFennix(&doc);
+    other.start(QStringLiteral("bash"), {QStringLiteral("-c"), LockedBy, job});
+    ASSERT_TRUE(other.waitForStarted());
+    while (!CJobLock::IsHeldElsewhere(job) && other.state() == QProcess::Running)
+        QThread::msleep(5);
+    EXPECT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_CHANGED);
+    EXPECT_EQ(workDir.readFile("job.tlx"), QByteArray("job"));
+    other.kill();
+    other.waitForFinished();
+    EXPECT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    EXPECT_NE(workDir.readFile("job.tlx"), QByteArray("job"));
+    EXPECT_TRUE(OthersMayLock());
+    gf_SetFennix(nullptr);
+}
+
+} // namespace
