@@ -210,3 +210,20 @@ TEST(VecPostScriptTest, ArtLandsWhereItsPageDrawsIt)
         EXPECT_NEAR(box.y2, c.y2 * MM_PER_POINT, 1e-3);
     }
 }
+
+// One time limit holds for all the PostScript of a file: once a placed document has spent it,
+// the next is not run but read word by word, and that is said.
+TEST(VecPostScriptTest, OneTimeLimitHoldsForAWholeFile)
+{
+    if (CVecPostScript::Program().isEmpty())
+        GTEST_SKIP() << "no Ghostscript";
+    const TimeLimit limit(500);
+    const QByteArray ai = "%!PS-Adobe-3.0\n%%BeginDocument: endless.eps\n0 0 9 9 rectfill {} loop\n%%EndDocument\n"
+                          "%%BeginDocument: square.eps\n0 0 72 72 rectfill\n%%EndDocument\n%%EOF\n";
+    VecReadResult r;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, ai, VecReadOptions(), r), 1) << r.m_nError;
+    for (const char* name : {"endless.eps", "square.eps"})
+        EXPECT_EQ(r.m_notes.filter(QStringLiteral("could not run the placed document \"%1\"").arg(name)).size(), 1)
+            << r.m_notes.join('|').toStdString();
+}
+
