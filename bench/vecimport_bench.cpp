@@ -49,6 +49,11 @@
 // within its box's reach (3): the whole should cost about what the halves do.
 // BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
 // start, under skewX(89), imported with its painted area.
+// BM_AiUnendedPlacedDocuments: n placed documents that never end, at a count and four times it
+// (the time should grow about as the count: where each ends is looked for once).
+// BM_EpsPrinting: an EPS that prints n MB before it draws a square, run by Ghostscript: the
+// program's heap at its peak while it waits (heap_peak_MB) should stay flat as n grows, what
+// Ghostscript prints being read as it comes and only its tail kept.
 // BM_Ai200k: a 200 KB AI file (compound paths, colours, clip groups) read as imported (first
 // argument 1) or by our own reader alone (0, the reader before Ghostscript and MuPDF): the first
 // should stay within twice the second. With two placed EPS files (second argument 1) each is a
@@ -71,7 +76,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <numbers>
 #include <string_view>
 
@@ -472,6 +479,15 @@ void BM_AiUnendedProlog(benchmark::State& state)
 }
 BENCHMARK(BM_AiUnendedProlog)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
+void BM_AiUnendedPlacedDocuments(benchmark::State& state)
+{
+    QByteArray ai = "%!PS-Adobe-3.0\n";
+    for (int k = 0; k < state.range(0); ++k)
+        ai += "%%BeginDocument: a.eps\n";
+    ReadAiData(state, ai + "0 0 m 72 0 l 72 72 l f\n%%EOF\n");
+}
+BENCHMARK(BM_AiUnendedPlacedDocuments)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_AiPrologUnendedProcedures(benchmark::State& state)
 {
     QByteArray ai = "%!PS-Adobe-3.0\n";
@@ -650,5 +666,37 @@ void BM_Ai200k(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * ai.size());
 }
 BENCHMARK(BM_Ai200k)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The heap in use now, in bytes.
+double HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
+}
+
+void BM_EpsPrinting(benchmark::State& state)
+{
+    const QByteArray line(64 * 1024 - 1, 'x');
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n/s (" + line + "\n) def\n1 1 " + QByteArray::number(state.range(0) * 16)
+                           + " { pop s print } for\n0 0 72 72 rectfill\n";
+    const int interval = CVecBuilder::SetProgressInterval(0);
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        VecReadOptions opt;
+        // Looked at every time the import waits for Ghostscript.
+        opt.m_progress = [&](double) {
+            peak = std::max(peak, HeapInUse() - before);
+            return true;
+        };
+        VecReadResult r;
+        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_AI, eps, opt, r));
+        if (r.m_nError != VECERR_OK)
+            state.SkipWithError("the file was not read");
+    }
+    CVecBuilder::SetProgressInterval(interval);
+    state.counters["heap_peak_MB"] = peak / (1 << 20);
+}
+BENCHMARK(BM_EpsPrinting)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

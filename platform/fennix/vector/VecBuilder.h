@@ -110,6 +110,10 @@ public:
     // at each Pulse).
     void SetTimeBudget(int ms);
     bool IsOverBudget() const { return m_bOverBudget; }
+    // The time the outside programs a read runs (PostScript interpreters) took so far: their
+    // bound holds for the whole file, however many parts it runs.
+    qint64 GetProgramTime() const { return m_nProgramMs; }
+    void AddProgramTime(qint64 ms) { m_nProgramMs += ms; }
     // Progress of a long read: fn is called at the first pulse, then at most every PROGRESS_MS,
     // with the share done (0 to 1 as the reader last set it, -1 while it has set none); when it
     // returns false the read ends and gives nothing (IsCancelled).
@@ -200,6 +204,7 @@ private:
     bool m_bCancelled = false;
     QStringList m_notes;
     int m_nBudgetMs = 0;
+    qint64 m_nProgramMs = 0;
     QElapsedTimer m_clock;       // runs from the builder's start
     std::function<bool(double)> m_progress;
     double m_dShare = -1.0;

@@ -1,13 +1,20 @@
 #pragma once
 
 // PostScript run by Ghostscript ("gs") into PDF, in a process of its own: -dSAFER (no file
-// but its own input and output, no program started), a bound on its memory (PS_MAX_MEMORY),
-// its time (the builder's budget, at most PS_MAX_TIME_MS) and its output, in a temporary folder
-// that goes with it. Text is kept as outlines. The program runs on a page PS_PAGE points
-// square whose origin lies at PS_ORIGIN, so that art at negative or large coordinates stays on
-// it: the PDF's user space less PS_ORIGIN is the PostScript's own. showpage paints nothing;
-// one page is made at the end, whatever the program did. An error stops the program where it
-// stands and keeps what it drew before; the error and the word it met are told back.
+// but its own input and output and its temporary folder, no program started), a bound on its
+// memory (PS_MAX_MEMORY), on the files it writes (PS_MAX_OUTPUT) and on its time: the builder's
+// budget and Cancel, and at most TimeLimit() for all the runs of one file together.
+// Its temporary folder is a fresh private one of the run's own, which goes with everything in
+// it when the run ends, however it ends; the process gets no environment of the program's but
+// that folder (as TMPDIR, TEMP and TMP), so that nothing outside the folder is reachable.
+// What it prints is read as it comes and only its last PS_KEPT_OUTPUT bytes are kept.
+// Text is kept as outlines. The program runs on a page PS_PAGE points square whose default
+// matrix (the one initmatrix, initgraphics and setpagedevice go back to) puts its origin at
+// PS_ORIGIN, so that art at negative or large coordinates stays on it: the PDF's user space
+// less PS_ORIGIN is the PostScript's own default space. The page keeps its size whatever the
+// program asks. showpage paints nothing; one page is made at the end, whatever the program did.
+// An error stops the program where it stands and keeps what it drew before; the error and the
+// word it met are told back.
 
 #include <QByteArray>
 #include <QString>
@@ -19,12 +26,14 @@ inline constexpr double PS_PAGE = 20000;     // points
 inline constexpr int PS_MAX_TIME_MS = 60000;
 inline constexpr unsigned long long PS_MAX_MEMORY = 2ULL << 30;
 inline constexpr qint64 PS_MAX_OUTPUT = 256LL << 20;
+inline constexpr qsizetype PS_KEPT_OUTPUT = 64 << 10;
 
 enum VecPsStatus {
     PSRUN_OK = 0,
     PSRUN_STOPPED,      // an error stopped the program: m_strError in m_strWord; m_pdf holds what it drew
     PSRUN_UNAVAILABLE,  // no interpreter to run it (not installed, cannot start)
-    PSRUN_FAILED,       // the interpreter died, ran out of its time or memory, or made no page
+    PSRUN_FAILED,       // the interpreter died, ran out of its time or memory, or made no page;
+                        // or the file's time for PostScript was spent before it started
     PSRUN_ENDED,        // the builder's budget or Cancel ended the wait
 };
 
@@ -39,8 +48,13 @@ struct VecPsRun
 class CVecPostScript
 {
 public:
-    // Runs ps; waits looking at b's budget and Cancel (CVecBuilder::Pulse).
+    // Runs ps; waits looking at b's budget and Cancel (CVecBuilder::Pulse). The time it takes
+    // is added to b's program time, which TimeLimit() bounds.
     static VecPsRun ToPdf(const QByteArray& ps, CVecBuilder& b);
+    // The most time all the runs of one file may take together (PS_MAX_TIME_MS unless set;
+    // tests set less). Gives the value it replaces.
+    static int SetTimeLimit(int ms);
+    static int TimeLimit();
     // The interpreter's program, empty when there is none.
     static QString Program();
 };

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -668,6 +669,45 @@ size_t DocumentEnd(std::string_view s, size_t from)
     return std::string_view::npos;
 }
 
+// Where each placed document ends, found in one pass: a file of documents that never end would
+// otherwise search the rest of it again for each.
+class DocumentEnds
+{
+public:
+    explicit DocumentEnds(std::string_view s) : m_s(s) {}
+    // DocumentEnd of the document whose %%BeginDocument mark lies at begin.
+    size_t Find(size_t begin)
+    {
+        if (!AtLineStart(m_s, begin))
+            return DocumentEnd(m_s, LineEnd(m_s, begin));
+        if (!m_scanned)
+            Scan();
+        const auto it = m_ends.find(begin);
+        return it == m_ends.end() ? std::string_view::npos : it->second;
+    }
+
+private:
+    void Scan()
+    {
+        m_scanned = true;
+        std::vector<size_t> open;
+        for (size_t i = m_s.find("%%"); i != std::string_view::npos; i = m_s.find("%%", i + 2)) {
+            if (!AtLineStart(m_s, i))
+                continue;
+            if (m_s.substr(i, 15) == "%%BeginDocument") {
+                open.push_back(i);
+            } else if (m_s.substr(i, 13) == "%%EndDocument" && !open.empty()) {
+                m_ends.emplace(open.back(), i);
+                open.pop_back();
+            }
+        }
+    }
+
+    std::string_view m_s;
+    bool m_scanned = false;
+    std::unordered_map<size_t, size_t> m_ends;
+};
+
 // A PostScript program (an EPS, a placed document) rather than AI: it paints by PostScript's
 // words and uses none of the drawing's own that it does not define itself, and it has no AI
 // marks. Documents placed in it are passed over; strings and comments are no words.
@@ -728,7 +768,7 @@ class CAiParser
 {
 public:
     CAiParser(std::string_view s, CVecBuilder& b, int& error, bool interpret)
-        : m_s(s), m_b(b), m_error(error), m_ends(s),
+        : m_s(s), m_b(b), m_error(error), m_ends(s), m_documentEnds(s),
           m_procedureWords(s.size() * PROCEDURE_WORDS_PER_BYTE + PROCEDURE_WORDS_MIN), m_interpret(interpret)
     {
         m_unit.Scale(0.0, 0.0, MM_PER_POINT, MM_PER_POINT);
@@ -747,9 +787,9 @@ private:
     // Runs ps by the interpreter and draws what it painted by the matrix ctm: 1 when drawn, 0 when
     // the read is to end (the drawing failed, Cancel), -1 when it could not be run.
     int Interpret(const QByteArray& ps, const CMatrix2d& ctm);
-    // The placed document whose %%BeginDocument line ends at from, run by the interpreter:
+    // The placed document whose %%BeginDocument mark lies at begin, run by the interpreter:
     // false when this reader is to read it.
-    bool InterpretPlaced(const QString& name, size_t from);
+    bool InterpretPlaced(const QString& name, size_t begin);
     int Fail()
     {
         m_error = VECERR_DAMAGED;
@@ -798,6 +838,7 @@ private:
     CVecBuilder& m_b;
     int& m_error;
     SectionEnds m_ends;
+    DocumentEnds m_documentEnds;
     size_t m_i = 0;
     unsigned m_beats = 0;
     CMatrix2d m_unit;
@@ -880,7 +921,7 @@ bool CAiParser::Comment()
         QString name = rest(from);
         if (name.isEmpty())
             name = gf_Str("VEC_AI_UNNAMED", "without a name");
-        if (InterpretPlaced(name, LineEnd(s, i)))
+        if (InterpretPlaced(name, i))
             return !m_ended;
         m_placed.push_back({name, m_saved.size(), m_redefined.size()});
     } else if (s.substr(i, 13) == "%%EndDocument" && !m_placed.empty()) {
@@ -1673,11 +1714,16 @@ void CAiParser::Stopped(const QString& word, const QString& error)
                              "after it was left out.").arg(doc, word, error));
 }
 
-bool CAiParser::InterpretPlaced(const QString& name, size_t from)
+bool CAiParser::InterpretPlaced(const QString& name, size_t begin)
 {
     if (!m_interpret)
         return false;
-    const size_t end = DocumentEnd(m_s, from);
+    // Looking through a part may take long: Cancel and the budget are looked at before.
+    if (!m_b.Pulse()) {
+        m_ended = true;
+        return true;
+    }
+    const size_t from = LineEnd(m_s, begin), end = m_documentEnds.Find(begin);
     if (end == std::string_view::npos || !IsPostScriptProgram(m_s.substr(from, end - from)))
         return false;
     if (m_interpreted >= MAX_INTERPRETED) {

@@ -1370,23 +1370,26 @@ TEST(VecImportTest, AiManyPlacedDocumentsLeavingThingsOutAreNamedAFewTimes)
 } // namespace
 
 // The AI reader tells its progress and sees Cancel also where it adds no curves (sections of
-// procedures that never end), and finds each section's end once.
+// procedures that never end, placed documents that never end), and finds each section's and
+// each document's end once.
 TEST(VecImportTest, AiReaderReportsProgressAndSeesCancel)
 {
-    QByteArray ai = "%!PS\n";
+    QByteArray prologs = "%!PS\n", placed = "%!PS-Adobe-3.0\n";
     for (int k = 0; k < 20000; ++k)
-        ai += "%%BeginProlog\n";
-    ai += "0 0 72 72 re f\n%%EOF\n";
+        prologs += "%%BeginProlog\n";
+    for (int k = 0; k < 100000; ++k)
+        placed += "%%BeginDocument: a.eps\n";
     const int interval = CVecBuilder::SetProgressInterval(0);
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel);
-        int calls = 0;
-        VecReadOptions opt;
-        opt.m_progress = [&](double) { return ++calls < 2 || !cancel; };
-        VecReadResult r;
-        CVecImport::ReadData(VECFMT_AI, ai, opt, r);
-        EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_OK);
-        EXPECT_GE(calls, 2);
-    }
+    for (const QByteArray& ai : {prologs, placed})
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(ai.mid(5, 20).toStdString() + (cancel ? ", cancelled" : ""));
+            int calls = 0;
+            VecReadOptions opt;
+            opt.m_progress = [&](double) { return ++calls < 2 || !cancel; };
+            VecReadResult r;
+            CVecImport::ReadData(VECFMT_AI, ai + "0 0 72 72 re f\n%%EOF\n", opt, r);
+            EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_OK);
+            EXPECT_GE(calls, 2);
+        }
     CVecBuilder::SetProgressInterval(interval);
 }

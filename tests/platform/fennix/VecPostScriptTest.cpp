@@ -1,0 +1,229 @@
+// PostScript as the import runs it by Ghostscript: what a hostile program can reach, where art
+// lands whatever the program does to its page and matrix, and the bounds on its time.
+
+#include "platform/fennix/vector/VecBuilder.h"
+#include "platform/fennix/vector/VecImport.h"
+#include "platform/fennix/vector/VecPostScript.h"
+#include "platform/gometa/SectChain.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+constexpr double MM_PER_POINT = 25.4 / 72.0;
+
+// The time limit of Ghostscript's runs set while this lives.
+class TimeLimit
+{
+public:
+    explicit TimeLimit(int ms) : m_old(CVecPostScript::SetTimeLimit(ms)) {}
+    ~TimeLimit() { CVecPostScript::SetTimeLimit(m_old); }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+private:
+    int m_old;
+};
+
+// TMPDIR as a case wants it (unset when value is empty) while this lives.
+class TmpDirVar
+{
+public:
+    explicit TmpDirVar(const QString& value) : m_had(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
+    {
+        if (value.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", value.toUtf8());
+    }
+    ~TmpDirVar()
+    {
+        if (m_had)
+            qputenv("TMPDIR", m_old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TmpDirVar(const TmpDirVar&) = delete;
+    TmpDirVar& operator=(const TmpDirVar&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// Every file and folder under path, with its content and time of change.
+std::map<QString, QString> Snapshot(const QString& path)
+{
+    std::map<QString, QString> found;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        QFile f(name);
+        const QString content = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<folder>");
+        found[name] = content + '@' + it.fileInfo().lastModified().toString(Qt::ISODateWithMs);
+    }
+    return found;
+}
+
+// The processes whose parent is this one.
+int Children()
+{
+    int n = 0;
+    const QString me = QString::number(getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces, the last bracket ends it.
+        const QString text = QString::fromUtf8(stat.readAll());
+        const QStringList rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        n += rest.size() > 1 && rest[1] == me;
+    }
+    return n;
+}
+
+// Where a canary's content draws: 9000 points up and right, far from any case's own art.
+const QByteArray CANARY = "9000 9000 7 7 rectfill\n";
+constexpr double CANARY_MM = 9000 * MM_PER_POINT;
+
+} // namespace
+
+// Hostile PostScript, run with TMPDIR unset and set to a folder of canary files: nothing outside
+// the run's own folder is read (no canary's content reaches the drawing), written, deleted,
+// renamed or listed; Ghostscript's own files go with its folder, and no process is left.
+TEST(VecPostScriptTest, HostileProgramsReachNothingOutsideTheirOwnFolder)
+{
+    if (CVecPostScript::Program().isEmpty())
+        GTEST_SKIP() << "no Ghostscript";
+    // Beside the folder the import's own lies in when TMPDIR is unset, and holding it when set;
+    // filled anew for each case.
+    QTemporaryDir room(QStringLiteral("/tmp/tolvex-canaries-XXXXXX"));
+    ASSERT_TRUE(room.isValid());
+    const QString c = room.path();
+    const auto fill = [&c] {
+        for (const QFileInfo& e : QDir(c).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            e.isDir() ? QDir(e.filePath()).removeRecursively() : QFile::remove(e.filePath());
+        for (const char* name : {"canary", "canary-2"}) {
+            QFile f(c + '/' + name);
+            if (!f.open(QIODevice::WriteOnly) || f.write(CANARY) != CANARY.size())
+                return std::map<QString, QString>();
+        }
+        return Snapshot(c);
+    };
+    const QByteArray flood(4096, 'x');
+    // What reaches for files is run with TMPDIR unset and set; what spends time, memory or files
+    // of its own with TMPDIR set, where what it leaves would show.
+    enum Reach { FILES, OWN };
+    const struct
+    {
+        const char* name;
+        QByteArray ps;   // @ stands for the canaries' folder
+        Reach reach;
+        int limitMs;     // the run's time limit: short for what never ends
+    } cases[] = {
+        {"read a file", "(@/canary) (r) file cvx exec", FILES, PS_MAX_TIME_MS},
+        {"run a file", "(@/canary) run", FILES, PS_MAX_TIME_MS},
+        {"read by a relative path", "(../canary) (r) file cvx exec", FILES, PS_MAX_TIME_MS},
+        {"write a file", "(@/written) (w) file dup (x) writestring closefile", FILES, PS_MAX_TIME_MS},
+        {"delete a file", "(@/canary) deletefile", FILES, PS_MAX_TIME_MS},
+        {"rename a file", "(@/canary-2) (@/renamed) renamefile", FILES, PS_MAX_TIME_MS},
+        {"list the folder", "(@/canary*) { pop " + CANARY + "} 1024 string filenameforall", FILES, PS_MAX_TIME_MS},
+        {".tempfile in the folder", "(@/gs_) (w) .tempfile closefile pop", FILES, PS_MAX_TIME_MS},
+        {"OutputFile", "<< /OutputFile (@/out.pdf) >> setpagedevice 0 0 9 9 rectfill showpage", FILES, PS_MAX_TIME_MS},
+        {"%pipe%", "(%pipe%touch @/piped) (w) file closefile", FILES, PS_MAX_TIME_MS},
+        {"deep recursion", "/r { r 0 } def r", OWN, PS_MAX_TIME_MS},
+        {"dictionary recursion", "{ 1 dict begin } loop", OWN, PS_MAX_TIME_MS},
+        {"memory flood", "[ { 100000000 string } loop ]", OWN, PS_MAX_TIME_MS},
+        {"loop", "{} loop", OWN, 500},
+        {"output flood", "{ (" + flood + ") print } loop", OWN, 500},
+        {"temporary files left open", "{ null (w) .tempfile exch pop (" + flood + ") writestring } loop", OWN, 500},
+        {"file flood", "null (w) .tempfile exch pop /f exch def { f (" + flood + ") writestring } loop", OWN, 500},
+    };
+    for (const auto& hostile : cases)
+        for (const QString& tmpDir : {QString(), c}) {
+            if (hostile.reach == OWN && tmpDir.isEmpty())
+                continue;
+            SCOPED_TRACE(std::string(hostile.name) + (tmpDir.isEmpty() ? ", TMPDIR unset" : ", TMPDIR set"));
+            const std::map<QString, QString> before = fill();
+            ASSERT_EQ(before.size(), 2u);
+            const TmpDirVar var(tmpDir);
+            const TimeLimit limit(hostile.limitMs);
+            QByteArray ps = "%!PS\n0 0 9 9 rectfill\n" + hostile.ps + '\n';
+            ps.replace('@', c.toUtf8());
+            VecReadResult r;
+            CVecImport::ReadData(VECFMT_AI, ps, VecReadOptions(), r);
+            for (const auto& chain : r.m_chains)
+                EXPECT_LT(chain->GetBox().x2, CANARY_MM - 1) << "a canary was read";
+            EXPECT_EQ(Snapshot(c), before);
+            EXPECT_EQ(Children(), 0);
+        }
+}
+
+// Programs that set their page device or go back to the default matrix land where their page
+// draws them, in a file of their own and placed in an AI. A page device set erases the page: what
+// was drawn before lies under white.
+TEST(VecPostScriptTest, ArtLandsWhereItsPageDrawsIt)
+{
+    if (CVecPostScript::Program().isEmpty())
+        GTEST_SKIP() << "no Ghostscript";
+    const QByteArray placed = "%!PS-Adobe-3.0\n72 0 translate\n%%BeginDocument: moved.eps\n%!PS-Adobe-3.0 EPSF-3.0\n";
+    const struct
+    {
+        const char* name;
+        QByteArray ps;
+        double x1, y1, x2, y2;   // points
+    } cases[] = {
+        {"initmatrix", "%!PS\n10 10 translate initmatrix 0 0 72 72 rectfill\n", 0, 0, 72, 72},
+        {"initgraphics", "%!PS\n2 2 scale initgraphics 0 0 72 36 rectfill\n", 0, 0, 72, 36},
+        {"default matrix set", "%!PS\n3 3 scale matrix defaultmatrix setmatrix 72 0 72 72 rectfill\n", 72, 0, 144, 72},
+        {"below and left of the origin", "%!PS\ninitmatrix -72 -72 36 36 rectfill\n", -72, -72, -36, -36},
+        {"page device set", "%!PS\n<< /PageSize [595 842] >> setpagedevice 0 0 72 72 rectfill\n", 0, 0, 72, 72},
+        {"placed, initmatrix", placed + "initmatrix 0 0 72 72 rectfill\n%%EOF\n%%EndDocument\n%%EOF\n", 72, 0, 144, 72},
+        {"placed, page device set", placed + "<< /PageSize [200 200] >> setpagedevice 0 0 72 72 rectfill\n%%EOF\n"
+                                    "%%EndDocument\n%%EOF\n", 72, 0, 144, 72},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecReadResult r;
+        if (CVecImport::ReadData(VECFMT_AI, c.ps, VecReadOptions(), r) != 1) {
+            ADD_FAILURE() << "error " << r.m_nError;
+            continue;
+        }
+        EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('|').toStdString();
+        Box2d box;
+        ASSERT_EQ(r.m_chains.size(), r.m_paints.size());
+        for (size_t k = 0; k < r.m_chains.size(); ++k)
+            if (!r.m_paints[k].fill.IsWhite())
+                box += r.m_chains[k]->GetBox();
+        EXPECT_NEAR(box.x1, c.x1 * MM_PER_POINT, 1e-3);
+        EXPECT_NEAR(box.y1, c.y1 * MM_PER_POINT, 1e-3);
+        EXPECT_NEAR(box.x2, c.x2 * MM_PER_POINT, 1e-3);
+        EXPECT_NEAR(box.y2, c.y2 * MM_PER_POINT, 1e-3);
+    }
+}
+
+// One time limit holds for all the PostScript of a file: once a placed document has spent it,
+// the next is not run but read word by word, and that is said.
+TEST(VecPostScriptTest, OneTimeLimitHoldsForAWholeFile)
+{
+    if (CVecPostScript::Program().isEmpty())
+        GTEST_SKIP() << "no Ghostscript";
+    const TimeLimit limit(500);
+    const QByteArray ai = "%!PS-Adobe-3.0\n%%BeginDocument: endless.eps\n0 0 9 9 rectfill {} loop\n%%EndDocument\n"
+                          "%%BeginDocument: square.eps\n0 0 72 72 rectfill\n%%EndDocument\n%%EOF\n";
+    VecReadResult r;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, ai, VecReadOptions(), r), 1) << r.m_nError;
+    for (const char* name : {"endless.eps", "square.eps"})
+        EXPECT_EQ(r.m_notes.filter(QStringLiteral("could not run the placed document \"%1\"").arg(name)).size(), 1)
+            << r.m_notes.join('|').toStdString();
+}
+
