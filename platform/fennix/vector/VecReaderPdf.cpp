@@ -8,10 +8,15 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,6 +27,11 @@ constexpr int SHADE_STOPS = 32;
 constexpr float MAX_SHADED = 5000;
 // Callbacks between two looks at the builder's time budget and Cancel.
 constexpr unsigned PULSE_EVERY = 256;
+// Clips kept in force at once; deeper ones are known only to be there (each cuts, for all the
+// reader knows), so that millions of nested clips cost no memory of ours.
+constexpr size_t MAX_CLIPS = 4096;
+// The longest the watch sleeps between two looks at the budget and Cancel, in ms.
+constexpr int WATCH_MS = 20;
 
 // The library's memory, counted: every block carries its size before it.
 struct Memory
@@ -91,11 +101,18 @@ CMatrix2d ToMatrix(fz_matrix m)
     return r;
 }
 
+constexpr float SLACK = 0.01f;
+
 bool Contains(fz_rect outer, fz_rect inner)
 {
-    constexpr float SLACK = 0.01f;
     return inner.x0 >= outer.x0 - SLACK && inner.y0 >= outer.y0 - SLACK && inner.x1 <= outer.x1 + SLACK
            && inner.y1 <= outer.y1 + SLACK;
+}
+
+// The two meet (a line of no width on the edge included).
+bool Meets(fz_rect a, fz_rect b)
+{
+    return a.x1 >= b.x0 - SLACK && a.x0 <= b.x1 + SLACK && a.y1 >= b.y0 - SLACK && a.y0 <= b.y1 + SLACK;
 }
 
 // A clip in force: a path or a text whose area a shading or a pattern fills, or one the reader
@@ -175,6 +192,8 @@ public:
 
     unsigned m_left = 0;
     bool m_failed = false;
+    // The page's crop box in the space the device is given: paint wholly outside it is left out.
+    fz_rect m_crop = fz_infinite_rect;
 
     static fz_device* NewDevice(fz_context* ctx, PdfDraw* self);
 
@@ -213,7 +232,19 @@ private:
             return;
         for (size_t k = 0; k < below && k < m_clips.size(); ++k)
             if (!(m_clips[k].rect && Contains(m_clips[k].bounds, painted)))
-                m_left |= PDFOUT_CLIP;
+                m_left |= VecOmitBit(OMIT_CLIP);
+        if (m_deepClips > 0)
+            m_left |= VecOmitBit(OMIT_CLIP);
+    }
+
+    // Paint whose outlines lie within these bounds is on the page; what lies wholly off it is
+    // left out, and that and what reaches past its edge (not cut there) are told.
+    bool OnPage(fz_rect outlines)
+    {
+        if (fz_is_empty_rect(outlines) || Contains(m_crop, outlines))
+            return true;
+        m_left |= VecOmitBit(OMIT_OUTSIDE);
+        return Meets(outlines, m_crop);
     }
 
     // The path through matrix into the builder, painted as fill says (a fill closes every
@@ -329,7 +360,7 @@ private:
                 fz_try(ctx) { outline = fz_outline_glyph(ctx, span->font, item.gid, fz_concat(trm, ctm)); }
                 fz_catch(ctx) { outline = nullptr; }
                 if (!outline) {
-                    m_left |= PDFOUT_TEXT;
+                    m_left |= VecOmitBit(OMIT_TEXT);
                     continue;
                 }
                 const bool ok = Walk(ctx, outline, m_toPage, fill);
@@ -356,7 +387,10 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
-        d.CheckClips(fz_bound_path(ctx, path, nullptr, ctm), d.m_clips.size());
+        const fz_rect painted = fz_bound_path(ctx, path, nullptr, ctm);
+        if (!d.OnPage(painted))
+            return;
+        d.CheckClips(painted, d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
         d.Walk(ctx, path, d.Through(ctm), true);
@@ -367,6 +401,8 @@ private:
     {
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
+            return;
+        if (!d.OnPage(fz_bound_path(ctx, path, nullptr, ctm)))
             return;
         d.CheckClips(fz_bound_path(ctx, path, stroke, ctm), d.m_clips.size());
         d.m_b.NextElement();
@@ -380,7 +416,10 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
-        d.CheckClips(fz_bound_text(ctx, text, nullptr, ctm), d.m_clips.size());
+        const fz_rect painted = fz_bound_text(ctx, text, nullptr, ctm);
+        if (!d.OnPage(painted))
+            return;
+        d.CheckClips(painted, d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
         d.Glyphs(ctx, text, ctm, true);
@@ -392,13 +431,23 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        if (!d.OnPage(fz_bound_text(ctx, text, nullptr, ctm)))
+            return;
         d.CheckClips(fz_bound_text(ctx, text, stroke, ctm), d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(VECPAINT_DRAWN, nc_Fill());
         d.Glyphs(ctx, text, ctm, false);
     }
 
-    void Push(Clip c) { m_clips.push_back(c); }
+    void Push(fz_context* ctx, Clip c)
+    {
+        if (m_clips.size() < MAX_CLIPS && m_deepClips == 0) {
+            m_clips.push_back(c);
+            return;
+        }
+        Drop(ctx, c);
+        ++m_deepClips;
+    }
 
     static void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect)
     {
@@ -408,7 +457,7 @@ private:
         c.evenOdd = evenOdd != 0;
         c.bounds = fz_bound_path(ctx, path, nullptr, ctm);
         c.rect = IsUprightRect(ctx, path, ctm);
-        Of(dev).Push(c);
+        Of(dev).Push(ctx, c);
     }
 
     static void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
@@ -416,7 +465,7 @@ private:
     {
         Clip c;
         c.bounds = fz_bound_path(ctx, path, stroke, ctm);
-        Of(dev).Push(c);
+        Of(dev).Push(ctx, c);
     }
 
     static void ClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect)
@@ -425,7 +474,7 @@ private:
         c.text = fz_keep_text(ctx, text);
         c.ctm = ctm;
         c.bounds = fz_bound_text(ctx, text, nullptr, ctm);
-        Of(dev).Push(c);
+        Of(dev).Push(ctx, c);
     }
 
     static void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
@@ -433,20 +482,23 @@ private:
     {
         Clip c;
         c.bounds = fz_bound_text(ctx, text, stroke, ctm);
-        Of(dev).Push(c);
+        Of(dev).Push(ctx, c);
     }
 
     static void ClipImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz_rect)
     {
         Clip c;
         c.bounds = fz_transform_rect(fz_unit_rect, ctm);
-        Of(dev).Push(c);
-        (void)ctx;
+        Of(dev).Push(ctx, c);
     }
 
     static void PopClip(fz_context* ctx, fz_device* dev)
     {
         PdfDraw& d = Of(dev);
+        if (d.m_deepClips > 0) {
+            --d.m_deepClips;
+            return;
+        }
         if (d.m_clips.empty())
             return;
         Drop(ctx, d.m_clips.back());
@@ -465,12 +517,14 @@ private:
             return;
         // A clip as large as a whole page of the interpreter's is no area the art gave the shading.
         const auto pageSized = [](const Clip& c) { return c.bounds.x1 - c.bounds.x0 >= MAX_SHADED || c.bounds.y1 - c.bounds.y0 >= MAX_SHADED; };
-        if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function || d.m_clips.empty()
+        if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function || d.m_clips.empty() || d.m_deepClips > 0
             || (!d.m_clips.back().path && !d.m_clips.back().text) || pageSized(d.m_clips.back())) {
-            d.m_left |= PDFOUT_SHADING;
+            d.m_left |= VecOmitBit(OMIT_SHADING);
             return;
         }
         const Clip& area = d.m_clips.back();
+        if (!d.OnPage(area.bounds))
+            return;
         d.CheckClips(area.bounds, d.m_clips.size() - 1);
         const int n = fz_colorspace_n(ctx, shade->colorspace);
         const float(*coords)[3] = shade->u.l_or_r.coords;
@@ -507,31 +561,31 @@ private:
         d.m_b.NextElement();
         d.m_b.SetGradientPaint(area.evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, d.m_b.AddGradient(std::move(g)));
         if (!d.FillClipArea(ctx, area))
-            d.m_left |= PDFOUT_SHADING;
+            d.m_left |= VecOmitBit(OMIT_SHADING);
     }
 
     static void FillImage(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params)
     {
         if (Of(dev).Painting())
-            Of(dev).m_left |= PDFOUT_PICTURE;
+            Of(dev).m_left |= VecOmitBit(OMIT_PICTURE);
     }
 
     static void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*, float,
                               fz_color_params)
     {
         if (Of(dev).Painting())
-            Of(dev).m_left |= PDFOUT_PICTURE;
+            Of(dev).m_left |= VecOmitBit(OMIT_PICTURE);
     }
 
     // A soft mask: what defines it paints nothing; it stands as a clip until its pop.
-    static void BeginMask(fz_context*, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*, fz_color_params)
+    static void BeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*, fz_color_params)
     {
         PdfDraw& d = Of(dev);
         ++d.m_maskDefining;
         Clip c;
         c.bounds = area;
-        d.m_clips.push_back(c);
-        d.m_left |= PDFOUT_MASK;
+        d.Push(ctx, c);
+        d.m_left |= VecOmitBit(OMIT_MASK);
     }
 
     static void EndMask(fz_context*, fz_device* dev)
@@ -572,13 +626,13 @@ private:
     static int BeginTile(fz_context* ctx, fz_device* dev, fz_rect, fz_rect, float, float, fz_matrix, int)
     {
         PdfDraw& d = Of(dev);
-        if (d.Going() && d.Painting() && !d.m_clips.empty()) {
+        if (d.Going() && d.Painting() && !d.m_clips.empty() && d.m_deepClips == 0) {
             d.m_b.NextElement();
             d.m_b.SetPaint(VECPAINT_NONZERO, VecFill(0, 0, 0, 1));
             d.FillClipArea(ctx, d.m_clips.back());
         }
         ++d.m_tiles;
-        d.m_left |= PDFOUT_PATTERN;
+        d.m_left |= VecOmitBit(OMIT_COLOURSPACE);
         return 0;
     }
 
@@ -593,6 +647,7 @@ private:
     CMatrix2d m_toPage;
     fz_cookie& m_cookie;
     std::vector<Clip> m_clips;
+    size_t m_deepClips = 0;   // clips past MAX_CLIPS, in force above m_clips
     unsigned m_calls = 0;
     int m_maskDefining = 0;
     int m_tiles = 0;
@@ -628,42 +683,65 @@ fz_device* PdfDraw::NewDevice(fz_context* ctx, PdfDraw* self)
     return &f;
 }
 
+// What running the first page found besides its paint.
+struct PageRun
+{
+    int pages = 0;
+    bool opened = false;    // the document and its first page opened (whatever the page held)
+    bool damaged = false;   // repaired, a stream that could not be read whole, or a page ended early
+    int warnings = 0;       // the library's warnings while the page ran
+};
+
+// The page is shown turned (its /Rotate).
+bool Turned(fz_matrix pageCtm)
+{
+    return !(pageCtm.b == 0 && pageCtm.c == 0 && pageCtm.a > 0 && pageCtm.d < 0);
+}
+
 // Opens the document and runs its first page into the device; the library's errors end here.
-// 1 when the page ran, 0 when the file could not be opened.
-int RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cookie& cookie, int& pages)
+void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cookie& cookie, PageRun& run)
 {
     fz_buffer* buf = nullptr;
     fz_stream* stm = nullptr;
     pdf_document* doc = nullptr;
     pdf_page* page = nullptr;
     fz_device* dev = nullptr;
-    int ran = 0;
     fz_var(buf);
     fz_var(stm);
     fz_var(doc);
     fz_var(page);
     fz_var(dev);
-    fz_var(ran);
     fz_try(ctx)
     {
         buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(pdf.constData()),
                                              size_t(pdf.size()));
         stm = fz_open_buffer(ctx, buf);
         doc = pdf_open_document_with_stream(ctx, stm);
-        pages = pdf_count_pages(ctx, doc);
-        if (pages > 0) {
+        run.pages = pdf_count_pages(ctx, doc);
+        run.opened = run.pages <= 0;
+        if (run.pages > 0) {
             page = pdf_load_page(ctx, doc, 0);
             fz_rect media;
             fz_matrix pageCtm;
             pdf_page_transform(ctx, page, &media, &pageCtm);
+            run.opened = true;
+            // The page's own user space, Y up, whatever its box.
+            fz_matrix base = fz_invert_matrix(pageCtm);
+            draw.m_crop = media;
+            if (Turned(pageCtm)) {
+                // Turned as it shows, Y up, its lower left corner where its box's is.
+                const fz_rect shown = fz_transform_rect(media, pageCtm);
+                base = fz_make_matrix(1, 0, 0, -1, media.x0 - shown.x0, media.y0 + shown.y1);
+                draw.m_crop = fz_make_rect(media.x0, media.y0, media.x0 + shown.x1 - shown.x0, media.y0 + shown.y1 - shown.y0);
+            }
             dev = PdfDraw::NewDevice(ctx, &draw);
-            ran = 1;
-            // The page's own user space, Y up, whatever its box and turn.
-            pdf_run_page_contents(ctx, page, dev, fz_invert_matrix(pageCtm), &cookie);
+            const int before = run.warnings;
+            pdf_run_page_contents(ctx, page, dev, base, &cookie);
             fz_close_device(ctx, dev);
-        } else {
-            ran = 1;
+            // A stream cut or damaged is read as far as it goes, with a warning.
+            run.damaged = cookie.errors > 0 || run.warnings > before;
         }
+        run.damaged = run.damaged || pdf_was_repaired(ctx, doc);
     }
     fz_always(ctx)
     {
@@ -676,35 +754,98 @@ int RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cooki
     fz_catch(ctx)
     {
         // A page that failed part way keeps what it painted.
+        run.damaged = true;
     }
-    return ran;
 }
+
+// The page run in a thread of its own, watched from the caller's: the builder's budget and the
+// caller's Cancel abort the library's cookie whatever the page does (it may paint nothing for
+// long), and progress is reported here, where the caller's progress function may run.
+class Watch
+{
+public:
+    Watch(CVecBuilder& b, fz_cookie& cookie) : m_b(b), m_cookie(cookie), m_progress(b.TakeProgress()) {}
+    ~Watch() { m_b.SetProgress(std::move(m_progress)); }
+
+    // Runs work in the other thread until it ends; false when the budget or Cancel ended it.
+    template <class Work>
+    bool Run(Work work)
+    {
+        using Clock = std::chrono::steady_clock;
+        const qint64 budget = m_b.BudgetLeftMs();
+        const auto start = Clock::now();
+        const auto interval = std::chrono::milliseconds(CVecBuilder::ProgressInterval());
+        auto reported = start - interval;
+        bool done = false, cancelled = false, overBudget = false;
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::thread worker([&] {
+            work();
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done) {
+            ended.wait_for(lock, std::chrono::milliseconds(WATCH_MS), [&] { return done; });
+            if (done || cancelled || overBudget)
+                continue;
+            const auto now = Clock::now();
+            if (budget >= 0 && now - start > std::chrono::milliseconds(budget)) {
+                overBudget = true;
+            } else if (m_progress && now - reported >= interval) {
+                reported = now;
+                lock.unlock();
+                cancelled = !m_progress(-1.0);
+                lock.lock();
+            }
+            if (cancelled || overBudget)
+                std::atomic_ref<int>(m_cookie.abort).store(1);
+        }
+        lock.unlock();
+        worker.join();
+        if (cancelled || overBudget)
+            return m_b.EndedBy(cancelled);
+        return true;
+    }
+
+private:
+    CVecBuilder& m_b;
+    fz_cookie& m_cookie;
+    std::function<bool(double)> m_progress;
+};
 
 } // namespace
 
 int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& toPage, unsigned& leftOut, int& error)
 {
-    Memory memory;
-    const fz_alloc_context alloc = {&memory, Alloc, Realloc, Free};
-    fz_context* ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT / 4);
-    if (!ctx) {
-        error = VECERR_DAMAGED;
-        return 0;
-    }
-    fz_set_warning_callback(ctx, Quiet, nullptr);
-    fz_set_error_callback(ctx, Quiet, nullptr);
     fz_cookie cookie = {};
     PdfDraw draw(b, toPage, cookie);
-    int pages = 0;
-    const int ran = RunFirstPage(ctx, pdf, draw, cookie, pages);
-    draw.Release(ctx);
-    fz_drop_context(ctx);
-    leftOut |= draw.m_left | (pages > 1 ? PDFOUT_PAGES : 0u);
-    if (!ran) {
+    PageRun run;
+    bool created = true;
+    Watch watch(b, cookie);
+    const bool kept = watch.Run([&] {
+        Memory memory;
+        const fz_alloc_context alloc = {&memory, Alloc, Realloc, Free};
+        fz_context* ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT / 4);
+        if (!ctx) {
+            created = false;
+            return;
+        }
+        fz_set_warning_callback(ctx, [](void* user, const char*) { ++static_cast<PageRun*>(user)->warnings; }, &run);
+        fz_set_error_callback(ctx, Quiet, nullptr);
+        RunFirstPage(ctx, pdf, draw, cookie, run);
+        draw.Release(ctx);
+        fz_drop_context(ctx);
+    });
+    leftOut |= draw.m_left | (run.pages > 1 ? VecOmitBit(OMIT_PAGES) : 0u);
+    if (!created || !run.opened) {
         error = VECERR_DAMAGED;
         return 0;
     }
-    if (draw.m_failed || b.IsFailed())
+    if (!kept || draw.m_failed || b.IsFailed())
         return b.Fail();
+    if (run.damaged)
+        b.NoteIncomplete();
     return 1;
 }
