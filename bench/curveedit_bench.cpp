@@ -197,14 +197,17 @@ void BM_AutoConnectCommandStar(benchmark::State& state)
         doc.EndPick();
         CCmdCurveEdit cmd;
         state.ResumeTiming();
+        const auto t0 = Clock::now();
         cmd.ConnectPicked();
+        state.SetIterationTime(Seconds(t0));
         state.counters["curves_left"] = doc.GetChildCnt();
     }
     state.counters["lines"] = n;
     state.counters["s_per_line"] =
         benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AutoConnectCommandStar)->ArgsProduct({{2500, 10000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Timed without making the document and letting it go.
+BENCHMARK(BM_AutoConnectCommandStar)->ArgsProduct({{2500, 10000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BreakGrid100x100(benchmark::State& state)
 {
