@@ -26,13 +26,16 @@ QByteArray PsString(const QString& text)
     return '(' + s + ')';
 }
 
-// The program around the document: the page, the origin, showpage as nothing, and the error
-// caught so that what was drawn before it stays.
+// The program around the document: the page, the origin (again after each showpage, so that a
+// later page is told when it paints), and the error caught so that what was drawn before it
+// stays.
 QByteArray Wrapper(const QString& document)
 {
     const QByteArray page = QByteArray::number(PS_PAGE), origin = QByteArray::number(PS_ORIGIN);
-    return "%!PS\n<< /PageSize [" + page + ' ' + page + "] >> setpagedevice\n" + origin + ' ' + origin
-           + " translate\nuserdict /showpage {} put\n" + PsString(document) + " (r) file cvx stopped {\n  ("
+    const QByteArray place = origin + ' ' + origin + " translate";
+    return "%!PS\n<< /PageSize [" + page + ' ' + page + "] >> setpagedevice\n" + place
+           + "\nuserdict /showpage {systemdict /showpage get exec " + place + "} put\n" + PsString(document)
+           + " (r) file cvx stopped {\n  ("
            + STOPPED_MARK + ") print $error /errorname get ==only ( ) print $error /command get ==only (]%%\\n) print"
            " flush\n} if\nsystemdict /showpage get exec\n";
 }

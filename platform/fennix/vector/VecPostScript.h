@@ -5,8 +5,9 @@
 // its time (the builder's budget, at most PS_MAX_TIME_MS) and its output, in a temporary folder
 // that goes with it. Text is kept as outlines. The program runs on a page PS_PAGE points
 // square whose origin lies at PS_ORIGIN, so that art at negative or large coordinates stays on
-// it: the PDF's user space less PS_ORIGIN is the PostScript's own. showpage paints nothing;
-// one page is made at the end, whatever the program did. An error stops the program where it
+// it: the PDF's user space less PS_ORIGIN is the PostScript's own. showpage ends a page as it
+// does (the first page is the one read); one more page is made at the end for what the program
+// drew after its last showpage. An error stops the program where it
 // stands and keeps what it drew before; the error and the word it met are told back.
 
 #include <QByteArray>

@@ -683,10 +683,77 @@ fz_device* PdfDraw::NewDevice(fz_context* ctx, PdfDraw* self)
     return &f;
 }
 
+// A device that only sees whether a page paints: at its first paint it ends the page's run.
+struct PaintSeen
+{
+    fz_device super;
+    fz_cookie* cookie;
+    bool painted;
+};
+
+void Seen(fz_device* dev)
+{
+    auto* d = reinterpret_cast<PaintSeen*>(dev);
+    d->painted = true;
+    std::atomic_ref<int>(d->cookie->abort).store(1);
+}
+
+fz_device* NewPaintSeen(fz_context* ctx, fz_cookie* cookie)
+{
+    auto* d = fz_new_derived_device(ctx, PaintSeen);
+    d->cookie = cookie;
+    d->painted = false;
+    d->super.fill_path = [](fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace*, const float*,
+                            float, fz_color_params) { Seen(dev); };
+    d->super.stroke_path = [](fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*, fz_matrix,
+                              fz_colorspace*, const float*, float, fz_color_params) { Seen(dev); };
+    d->super.fill_text = [](fz_context*, fz_device* dev, const fz_text*, fz_matrix, fz_colorspace*, const float*, float,
+                            fz_color_params) { Seen(dev); };
+    d->super.stroke_text = [](fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*, fz_matrix,
+                              fz_colorspace*, const float*, float, fz_color_params) { Seen(dev); };
+    d->super.fill_shade = [](fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params) { Seen(dev); };
+    d->super.fill_image = [](fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params) { Seen(dev); };
+    d->super.fill_image_mask = [](fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*,
+                                  float, fz_color_params) { Seen(dev); };
+    return &d->super;
+}
+
+// A page after the first paints something (a blank one, as an interpreter ends a program with,
+// is no page left out). Ends the run as soon as one does.
+bool LaterPagePaints(fz_context* ctx, pdf_document* doc, int pages, fz_cookie& cookie)
+{
+    bool painted = false;
+    for (int k = 1; k < pages && !painted && !cookie.abort; ++k) {
+        pdf_page* page = nullptr;
+        fz_device* dev = nullptr;
+        fz_var(page);
+        fz_var(dev);
+        fz_try(ctx)
+        {
+            page = pdf_load_page(ctx, doc, k);
+            dev = NewPaintSeen(ctx, &cookie);
+            pdf_run_page(ctx, page, dev, fz_identity, &cookie);
+            painted = reinterpret_cast<PaintSeen*>(dev)->painted;
+        }
+        fz_always(ctx)
+        {
+            fz_drop_device(ctx, dev);
+            fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        }
+        fz_catch(ctx)
+        {
+            // A later page that cannot be read is no less a page left out.
+            painted = true;
+        }
+    }
+    return painted;
+}
+
 // What running the first page found besides its paint.
 struct PageRun
 {
     int pages = 0;
+    bool laterPaints = false;   // a page after the first paints
     bool opened = false;    // the document and its first page opened (whatever the page held)
     bool damaged = false;   // repaired, a stream that could not be read whole, or a page ended early
     int warnings = 0;       // the library's warnings while the page ran
@@ -740,6 +807,7 @@ void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cook
             fz_close_device(ctx, dev);
             // A stream cut or damaged is read as far as it goes, with a warning.
             run.damaged = cookie.errors > 0 || run.warnings > before;
+            run.laterPaints = !cookie.abort && LaterPagePaints(ctx, doc, run.pages, cookie);
         }
         run.damaged = run.damaged || pdf_was_repaired(ctx, doc);
     }
@@ -838,7 +906,7 @@ int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& 
         draw.Release(ctx);
         fz_drop_context(ctx);
     });
-    leftOut |= draw.m_left | (run.pages > 1 ? VecOmitBit(OMIT_PAGES) : 0u);
+    leftOut |= draw.m_left | (run.laterPaints ? VecOmitBit(OMIT_PAGES) : 0u);
     if (!created || !run.opened) {
         error = VECERR_DAMAGED;
         return 0;

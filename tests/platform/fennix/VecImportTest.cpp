@@ -1547,9 +1547,24 @@ TEST(VecImportTest, APdfPaintingNothingForLongStopsAtTheBudgetAndAtCancel)
 }
 
 // A page is read as it shows: turned by its /Rotate, within its crop box (art wholly outside it
-// left out and named).
+// left out and named); of a PostScript program, as of a PDF, only the first page is read and the
+// later ones that paint are named.
 TEST(VecImportTest, APdfPageIsReadAsItShows)
 {
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "PostScript of two pages, each ending in showpage" : "PostScript of two pages");
+        const VecReadResult r = ReadAi("%!PS\n0 0 72 72 rectfill showpage\n200 200 72 72 rectfill"
+                                       + QByteArray(closing ? " showpage\n" : "\n"));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        ExpectBox(BoxOf(r), 0, 0, 25.4, 25.4, 1e-3);
+        EXPECT_EQ(r.m_notes.filter("Only the first page").size(), 1) << r.m_notes.join('|').toStdString();
+    }
+    {
+        SCOPED_TRACE("one page ending in showpage");
+        const VecReadResult r = ReadAi("%!PS\n0 0 72 72 rectfill showpage\n");
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('|').toStdString();
+    }
     {
         SCOPED_TRACE("turned a quarter");
         const VecReadResult r = ReadAi(OnePagePdf("/MediaBox[0 0 200 100]/Rotate 90", "0 0 100 50 re f"));
