@@ -33,7 +33,7 @@ constexpr unsigned char DOS_EPS_MARK[4] = {0xC5, 0xD0, 0xD3, 0xC6};
 constexpr qsizetype DOS_EPS_HEADER = 30;
 // Where "%PDF-" may begin, at most, past bytes a mail or a download put before it.
 constexpr qsizetype PDF_HEADER_WITHIN = 1024;
-// Before an image operator, how far back its filters are looked for.
+// Before an image operator, how far back the filter of its data is looked for.
 constexpr size_t IMAGE_FILTERS_WITHIN = 4096;
 
 struct ExtRow
@@ -100,12 +100,11 @@ std::string_view DataSectionEnd(std::string_view s, size_t i)
 }
 
 // The end of the picture data that may follow an image operator ending at i: ASCII85 to its
-// "~>" when the filters before the operator decode it, else a run of hexadecimal digits; i when
-// none follows.
-size_t PictureDataEnd(std::string_view s, size_t i)
+// "~>" when a filter decoding it was named shortly before (at ascii85), else a run of
+// hexadecimal digits; i when none follows.
+size_t PictureDataEnd(std::string_view s, size_t i, size_t ascii85)
 {
-    const size_t back = i > IMAGE_FILTERS_WITHIN ? i - IMAGE_FILTERS_WITHIN : 0;
-    if (s.substr(back, i - back).find("ASCII85Decode") != std::string_view::npos) {
+    if (ascii85 != std::string_view::npos && i - ascii85 <= IMAGE_FILTERS_WITHIN) {
         const size_t e = s.find("~>", i);
         return e == std::string_view::npos ? s.size() : e + 2;
     }
@@ -122,6 +121,7 @@ bool IsPostScriptProgram(std::string_view s)
 {
     WordSet used, defined;
     bool paints = false;
+    size_t ascii85 = std::string_view::npos;   // where that filter was named last
     for (size_t i = 0; i < s.size();) {
         const char c = s[i];
         if (IsSpace(c) || c == '{' || c == '}' || c == '[' || c == ']') {
@@ -159,9 +159,11 @@ bool IsPostScriptProgram(std::string_view s)
             paints = paints || IsPsPaintWord(name);
             if (IsAiOnlyWord(name))
                 (literal ? defined : used).insert(name);
+            if (name == "ASCII85Decode")
+                ascii85 = i;
             i = e;
             if (!literal && IsImageWord(name))
-                i = PictureDataEnd(s, i);
+                i = PictureDataEnd(s, i, ascii85);
         }
     }
     for (const std::string_view w : used)
