@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtEndian>
 
 // A reflected linear gradient scaled by 1e-16 over a path of no extent along it: its periods
 // lie past where the numbers tell them apart.
@@ -118,4 +119,19 @@ inline QByteArray SmallPdfAi()
                       {"<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>",
                        "<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 50 0]/Function <</FunctionType 2/Domain[0 1]"
                        "/C0[0]/C1[1]/N 1>>>>"});
+}
+
+// ps behind a DOS EPS binary header, a preview of bytes that read as the AI body's words after it.
+inline QByteArray DosEps(const QByteArray& ps)
+{
+    const QByteArray tiff("II*\0 m l f c S 0 0 m\n", 21);
+    QByteArray d(30, '\0');
+    const auto put = [&d](int at, quint32 v) { qToLittleEndian(v, d.data() + at); };
+    d[0] = char(0xC5), d[1] = char(0xD0), d[2] = char(0xD3), d[3] = char(0xC6);
+    put(4, 30);
+    put(8, quint32(ps.size()));
+    put(20, quint32(30 + ps.size()));
+    put(24, quint32(tiff.size()));
+    d[28] = d[29] = char(0xFF);
+    return d + ps + tiff;
 }

@@ -12,7 +12,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QtEndian>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTemporaryDir>
@@ -1416,21 +1415,6 @@ constexpr double PT = 25.4 / 72;
 // interpreter draws it.
 const QByteArray EPS_SQUARE = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n%%BeginProlog\n"
                               "/sq {0 0 moveto 72 0 lineto 72 72 lineto 0 72 lineto closepath fill} def\n%%EndProlog\n";
-
-// ps behind a DOS EPS binary header, a preview of bytes that read as the AI body's words after it.
-QByteArray DosEps(const QByteArray& ps)
-{
-    const QByteArray tiff("II*\0 m l f c S 0 0 m\n", 21);
-    QByteArray d(30, '\0');
-    const auto put = [&d](int at, quint32 v) { qToLittleEndian(v, d.data() + at); };
-    d[0] = char(0xC5), d[1] = char(0xD0), d[2] = char(0xD3), d[3] = char(0xC6);
-    put(4, 30);
-    put(8, quint32(ps.size()));
-    put(20, quint32(30 + ps.size()));
-    put(24, quint32(tiff.size()));
-    d[28] = d[29] = char(0xFF);
-    return d + ps + tiff;
-}
 
 // Whatever letters its picture data holds, an EPS is run by the interpreter; a DOS header and the
 // bytes before "%PDF" are passed, so the reader is picked on what the file holds.
