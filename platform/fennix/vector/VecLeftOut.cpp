@@ -55,10 +55,8 @@ const OmissionText OMISSIONS[OMIT_COUNT] = {
      "The PostScript interpreter (Ghostscript) could not run the placed document \"%1\": it was read word by word, and "
      "what its own procedures draw may be left out."},
     {"VEC_AI_STOPPED", "", "VEC_AI_PLACEDSTOPPED", ""},
-    {"VEC_AI_OUTSIDE", "Art outside the page (its crop box) was left out; art that reaches past its edge was not cut "
-     "at it.", "VEC_AI_PLACEDOUTSIDE",
-     "Art of the placed document \"%1\" outside its page was left out; art that reaches past the page's edge was not "
-     "cut at it."},
+    {"VEC_AI_OUTSIDE", "Art outside the page (its crop box) was left out.", "VEC_AI_PLACEDOUTSIDE",
+     "Art of the placed document \"%1\" outside its page was left out."},
 };
 
 } // namespace

@@ -29,7 +29,7 @@ enum VecOmission {
     OMIT_DEFINED,     // words past the most a file may define
     OMIT_OWNREAD,     // PostScript read without the interpreter
     OMIT_STOPPED,     // PostScript the interpreter stopped in (told by Stopped)
-    OMIT_OUTSIDE,     // art outside a PDF page's crop box: left out, and not cut where it crosses it
+    OMIT_OUTSIDE,     // art outside a PDF page's crop box: left out (what reaches past it is cut there)
     OMIT_COUNT
 };
 

@@ -168,6 +168,138 @@ bool IsUprightRect(fz_context* ctx, const fz_path* path, fz_matrix ctm)
     return true;
 }
 
+// A subpath flattened into lines, in the device's space.
+struct Polyline
+{
+    std::vector<fz_point> pts;
+    bool closed = false;
+};
+
+// Finer than marking tells apart, in points.
+constexpr float FLAT = 0.01f;
+constexpr int MAX_PIECES = 1000;
+
+// The path through ctm as polylines, each curve in pieces no farther than FLAT from it.
+std::vector<Polyline> Flatten(fz_context* ctx, const fz_path* path, fz_matrix ctm)
+{
+    struct Walk
+    {
+        std::vector<Polyline> lines;
+        fz_matrix ctm;
+        fz_point cur{0, 0}, start{0, 0};
+        void To(fz_point p)
+        {
+            if (lines.empty())
+                lines.push_back({{fz_transform_point(cur, ctm)}, false});
+            lines.back().pts.push_back(fz_transform_point(p, ctm));
+            cur = p;
+        }
+        void Cubic(fz_point c1, fz_point c2, fz_point p)
+        {
+            const fz_point a = fz_transform_point(cur, ctm), b = fz_transform_point(c1, ctm), c = fz_transform_point(c2, ctm),
+                           d = fz_transform_point(p, ctm);
+            const float dd = std::max(std::hypot(a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y),
+                                      std::hypot(b.x - 2 * c.x + d.x, b.y - 2 * c.y + d.y));
+            const int n = std::clamp(int(std::ceil(std::sqrt(0.75f * dd / FLAT))), 1, MAX_PIECES);
+            if (lines.empty())
+                lines.push_back({{a}, false});
+            for (int k = 1; k <= n; ++k) {
+                const float t = float(k) / float(n), u = 1 - t;
+                lines.back().pts.push_back({u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x,
+                                            u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y});
+            }
+            cur = p;
+        }
+    } w;
+    w.ctm = ctm;
+    fz_path_walker walker = {};
+    walker.moveto = [](fz_context*, void* arg, float x, float y) {
+        auto* s = static_cast<Walk*>(arg);
+        s->cur = s->start = {x, y};
+        s->lines.push_back({{fz_transform_point(s->cur, s->ctm)}, false});
+    };
+    walker.lineto = [](fz_context*, void* arg, float x, float y) { static_cast<Walk*>(arg)->To({x, y}); };
+    walker.curveto = [](fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+        static_cast<Walk*>(arg)->Cubic({x1, y1}, {x2, y2}, {x3, y3});
+    };
+    walker.quadto = [](fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+        auto* s = static_cast<Walk*>(arg);
+        const fz_point c{x1, y1}, p{x2, y2}, a = s->cur;
+        s->Cubic({a.x + 2 * (c.x - a.x) / 3, a.y + 2 * (c.y - a.y) / 3}, {p.x + 2 * (c.x - p.x) / 3, p.y + 2 * (c.y - p.y) / 3}, p);
+    };
+    walker.curvetov = [](fz_context*, void* arg, float x2, float y2, float x3, float y3) {
+        auto* s = static_cast<Walk*>(arg);
+        s->Cubic(s->cur, {x2, y2}, {x3, y3});
+    };
+    walker.curvetoy = [](fz_context*, void* arg, float x1, float y1, float x3, float y3) {
+        static_cast<Walk*>(arg)->Cubic({x1, y1}, {x3, y3}, {x3, y3});
+    };
+    walker.closepath = [](fz_context*, void* arg) {
+        auto* s = static_cast<Walk*>(arg);
+        if (!s->lines.empty())
+            s->lines.back().closed = true;
+        s->cur = s->start;
+    };
+    walker.rectto = [](fz_context*, void* arg, float x0, float y0, float x1, float y1) {
+        auto* s = static_cast<Walk*>(arg);
+        s->lines.push_back({{}, true});
+        for (const fz_point p : {fz_point{x0, y0}, fz_point{x1, y0}, fz_point{x1, y1}, fz_point{x0, y1}})
+            s->lines.back().pts.push_back(fz_transform_point(p, s->ctm));
+        s->cur = s->start = {x0, y0};
+    };
+    fz_walk_path(ctx, path, &walker, &w);
+    return w.lines;
+}
+
+// The polygon cut to the box, one side at a time (Sutherland and Hodgman).
+std::vector<fz_point> CutPolygon(std::vector<fz_point> poly, fz_rect box)
+{
+    const auto cutBy = [&poly](auto inside, auto cross) {
+        std::vector<fz_point> out;
+        for (size_t k = 0; k < poly.size(); ++k) {
+            const fz_point a = poly[k], b = poly[(k + 1) % poly.size()];
+            if (inside(a))
+                out.push_back(a);
+            if (inside(a) != inside(b))
+                out.push_back(cross(a, b));
+        }
+        poly = std::move(out);
+    };
+    const auto atX = [](fz_point a, fz_point b, float x) { return fz_point{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    const auto atY = [](fz_point a, fz_point b, float y) { return fz_point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    cutBy([&](fz_point p) { return p.x >= box.x0; }, [&](fz_point a, fz_point b) { return atX(a, b, box.x0); });
+    cutBy([&](fz_point p) { return p.x <= box.x1; }, [&](fz_point a, fz_point b) { return atX(a, b, box.x1); });
+    cutBy([&](fz_point p) { return p.y >= box.y0; }, [&](fz_point a, fz_point b) { return atY(a, b, box.y0); });
+    cutBy([&](fz_point p) { return p.y <= box.y1; }, [&](fz_point a, fz_point b) { return atY(a, b, box.y1); });
+    return poly;
+}
+
+// The part of the segment inside the box (Liang and Barsky); false when none is.
+bool CutSegment(fz_point& a, fz_point& b, fz_rect box)
+{
+    float t0 = 0, t1 = 1;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const float r = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    const fz_point from = a;
+    a = {from.x + t0 * dx, from.y + t0 * dy};
+    b = {from.x + t1 * dx, from.y + t1 * dy};
+    return true;
+}
+
 class PdfDraw;
 
 struct Device
@@ -238,7 +370,7 @@ private:
     }
 
     // Paint whose outlines lie within these bounds is on the page; what lies wholly off it is
-    // left out, and that and what reaches past its edge (not cut there) are told.
+    // left out, and that and what reaches past its edge (cut there, by Walk) are told.
     bool OnPage(fz_rect outlines)
     {
         if (fz_is_empty_rect(outlines) || Contains(m_crop, outlines))
@@ -269,7 +401,17 @@ private:
         return r.ok;
     }
 
-    bool Walk(fz_context* ctx, const fz_path* path, const CMatrix2d& m, bool fill)
+    // The path through ctm (then toPage) into the builder, cut at the crop box where it reaches
+    // past it.
+    bool Walk(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
+    {
+        const fz_rect bounds = fz_bound_path(ctx, path, nullptr, ctm);
+        if (fz_is_infinite_rect(m_crop) || Contains(m_crop, bounds))
+            return WalkWhole(ctx, path, Through(ctm), fill);
+        return WalkCut(ctx, path, ctm, fill);
+    }
+
+    bool WalkWhole(fz_context* ctx, const fz_path* path, const CMatrix2d& m, bool fill)
     {
         Replay r;
         r.self = this;
@@ -334,6 +476,53 @@ private:
 
     CMatrix2d Through(fz_matrix ctm) const { return ToMatrix(ctm) * m_toPage; }
 
+    // A path that reaches past the crop box, as lines cut at it: a fill's subpaths each cut to
+    // the box as polygons (which keeps every point's winding inside it), a stroke's lines cut
+    // into the pieces that lie inside.
+    bool WalkCut(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
+    {
+        const std::vector<Polyline> lines = Flatten(ctx, path, ctm);
+        bool ok = true;
+        const auto to = [this](fz_point p) { return m_toPage.TransformPt(Pt2d(p.x, p.y)); };
+        for (const Polyline& line : lines) {
+            if (fill) {
+                const std::vector<fz_point> cut = CutPolygon(line.pts, m_crop);
+                if (cut.size() < 3)
+                    continue;
+                ok = ok && m_b.MoveTo(to(cut[0]));
+                for (size_t k = 1; k < cut.size() && ok; ++k)
+                    ok = m_b.LineTo(to(cut[k]));
+                ok = ok && m_b.Close();
+                continue;
+            }
+            std::vector<fz_point> pts = line.pts;
+            if (line.closed && !pts.empty())
+                pts.push_back(pts.front());
+            bool open = false;
+            for (size_t k = 1; k < pts.size() && ok; ++k) {
+                fz_point a = pts[k - 1], b = pts[k];
+                if (!CutSegment(a, b, m_crop)) {
+                    ok = !open || m_b.EndChain();
+                    open = false;
+                    continue;
+                }
+                if (!open || !(a.x == pts[k - 1].x && a.y == pts[k - 1].y)) {
+                    ok = (!open || m_b.EndChain()) && m_b.MoveTo(to(a));
+                    open = true;
+                }
+                ok = ok && m_b.LineTo(to(b));
+                // A piece that leaves the box ends there.
+                if (!(b.x == pts[k].x && b.y == pts[k].y)) {
+                    ok = ok && m_b.EndChain();
+                    open = false;
+                }
+            }
+            if (open)
+                ok = ok && m_b.EndChain();
+        }
+        return ok || Stop();
+    }
+
     static nc_Fill Colour(fz_context* ctx, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
     {
         float rgb[3] = {0, 0, 0};
@@ -363,7 +552,7 @@ private:
                     m_left |= VecOmitBit(OMIT_TEXT);
                     continue;
                 }
-                const bool ok = Walk(ctx, outline, m_toPage, fill);
+                const bool ok = Walk(ctx, outline, fz_identity, fill);
                 fz_drop_path(ctx, outline);
                 if (!ok || !Going())
                     return false;
@@ -375,7 +564,7 @@ private:
     bool FillClipArea(fz_context* ctx, const Clip& c)
     {
         if (c.path)
-            return Walk(ctx, c.path, Through(c.ctm), true);
+            return Walk(ctx, c.path, c.ctm, true);
         if (c.text)
             return Glyphs(ctx, c.text, c.ctm, true);
         return false;
@@ -393,7 +582,7 @@ private:
         d.CheckClips(painted, d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
-        d.Walk(ctx, path, d.Through(ctm), true);
+        d.Walk(ctx, path, ctm, true);
     }
 
     static void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
@@ -407,7 +596,7 @@ private:
         d.CheckClips(fz_bound_path(ctx, path, stroke, ctm), d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(VECPAINT_DRAWN, nc_Fill());
-        d.Walk(ctx, path, d.Through(ctm), false);
+        d.Walk(ctx, path, ctm, false);
     }
 
     static void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,

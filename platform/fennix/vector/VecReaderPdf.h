@@ -5,10 +5,9 @@
 // opacity; transparency groups as the builder's groups; axial and radial shadings as gradients
 // over the clip they fill; texts as the outlines of their glyphs (each text one element, by
 // non-zero winding). The page is read as it shows: turned by its /Rotate (Y up, its lower left
-// corner where its box's is), within its crop box. What is not drawn is told back (VecOmitBit):
+// corner where its box's is), cut at its crop box. What is not drawn is told back (VecOmitBit):
 // pictures, other shadings, clipping that cuts what is painted (clips are not applied), soft
-// masks, further pages that paint, art off the crop box (and art reaching past it, not cut), and
-// glyphs that have no outline.
+// masks, further pages that paint, art outside the crop box, and glyphs that have no outline.
 //
 // The library runs in this process on the bytes given, in a context of its own bounded in
 // memory (PDF_MAX_MEMORY), in a thread of its own watched from the caller's: the builder's time

@@ -1530,8 +1530,8 @@ TEST(VecImportTest, APdfPaintingNothingForLongStopsAtTheBudgetAndAtCancel)
     }
 }
 
-// A page is read as it shows: turned by its /Rotate, within its crop box (art wholly outside it
-// left out and named); of a PostScript program, as of a PDF, only the first page is read and the
+// A page is read as it shows: turned by its /Rotate, cut at its crop box (art wholly outside it
+// left out, all outside it named); of a PostScript program, as of a PDF, only the first page is read and the
 // later ones that paint are named.
 TEST(VecImportTest, APdfPageIsReadAsItShows)
 {
@@ -1557,10 +1557,13 @@ TEST(VecImportTest, APdfPageIsReadAsItShows)
     }
     {
         SCOPED_TRACE("a crop box");
-        const VecReadResult r = ReadAi(
-            OnePagePdf("/MediaBox[0 0 200 200]/CropBox[0 0 100 100]", "10 10 20 20 re f 150 150 20 20 re f"));
+        const VecReadResult r = ReadAi(OnePagePdf("/MediaBox[0 0 200 200]/CropBox[0 0 100 100]",
+                                                  "10 10 20 20 re f 150 150 20 20 re f 90 80 20 20 re f 0 50 m 150 50 l S"));
         ASSERT_EQ(r.m_nError, VECERR_OK);
-        ExpectBox(BoxOf(r), 10 * PT, 10 * PT, 30 * PT, 30 * PT);
+        // Wholly outside: left out; reaching past the box: cut at it.
+        ASSERT_EQ(r.m_chains.size(), 3u);
+        ExpectBox(r.m_chains[1]->GetBox(), 90 * PT, 80 * PT, 100 * PT, 100 * PT, 1e-4);
+        ExpectBox(r.m_chains[2]->GetBox(), 0, 50 * PT, 100 * PT, 50 * PT, 1e-4);
         EXPECT_EQ(r.m_notes.filter("outside the page").size(), 1) << r.m_notes.join('|').toStdString();
     }
 }
