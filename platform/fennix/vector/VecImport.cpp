@@ -291,6 +291,9 @@ VecFormat CVecImport::SniffFormat(const QByteArray& head)
         return VECFMT_GCODE;
     if (t.startsWith("IN;") || t.startsWith("IN ") || t.startsWith("PU") || t.startsWith("PD"))
         return VECFMT_HPGL;
+    // Bytes a mail or a download put before a PDF.
+    if (head.left(PDF_HEADER_WITHIN + 5).contains("%PDF-"))
+        return VECFMT_AI;
     return VECFMT_UNKNOWN;
 }
 

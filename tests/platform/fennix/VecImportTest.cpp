@@ -308,6 +308,8 @@ TEST(VecImportTest, SharedExtensionsAreDecidedByContent)
         {"a.DXF", "", VECFMT_DXF},
         {"a.txt", "<?xml version='1.0'?><svg/>", VECFMT_SVG},
         {"a.dat", "%PDF-1.4", VECFMT_AI},
+        {"a.pdf", "mail header\r\n%PDF-1.4", VECFMT_AI},
+        {"a.ps", "\xC5\xD0\xD3\xC6 a DOS EPS header", VECFMT_AI},
         {"a.dat", "hello", VECFMT_UNKNOWN},
     };
     for (const auto& c : cases) {
