@@ -135,3 +135,18 @@ inline QByteArray DosEps(const QByteArray& ps)
     d[28] = d[29] = char(0xFF);
     return d + ps + tiff;
 }
+
+// Forms inside forms, each drawing the next four times, painting nothing: the page would run
+// for ever.
+inline QByteArray EndlessFormsPdf()
+{
+    constexpr int DEPTH = 30;
+    QList<QByteArray> forms;
+    for (int k = 0; k < DEPTH; ++k) {
+        const bool last = k == DEPTH - 1;
+        forms << PdfStream("/Type/XObject/Subtype/Form/BBox[0 0 10 10]"
+                               + (last ? QByteArray() : "/Resources<</XObject<</A " + QByteArray::number(6 + k) + " 0 R>>>>"),
+                           last ? "0 0 m" : "/A Do /A Do /A Do /A Do");
+    }
+    return OnePagePdf("/MediaBox[0 0 200 200]/Resources<</XObject<</A 5 0 R>>>>", "/A Do", forms);
+}
