@@ -5,7 +5,9 @@
 // end 0.004 apart (1,000 / 10,000 / 100,000), as an import joins them: near linear, so the time
 // per piece stays about the same as N grows. The same of N lines that all meet at one point
 // (5,000 / 20,000 / 80,000), asking Cancel as an import does: the time per line and the asks
-// per line stay about the same as N grows.
+// per line stay about the same as N grows. The command's auto connect of N picked lines that all
+// meet at one point (2,500 / 10,000; at it exactly, 0, or within the tolerance, 1), each its own
+// entity in the document, as one undo step: the time per line stays about the same as N grows.
 
 #include "commands/CmdCurveEdit.h"
 #include "platform/fennix/fill/CurveJoin.h"
@@ -154,15 +156,66 @@ void BM_AutoConnectStar(benchmark::State& state)
 }
 BENCHMARK(BM_AutoConnectStar)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A document with its undo manager, the current document while it lives.
+struct CurrentDoc
+{
+    CUndoMgr undo;
+    CFennix doc;
+    CurrentDoc()
+    {
+        doc.SetUndoMgr(&undo);
+        gf_SetFennix(&doc);
+    }
+    ~CurrentDoc()
+    {
+        gf_SetFennix(nullptr);
+        doc.SetUndoMgr(nullptr);
+    }
+};
+
+void BM_AutoConnectCommandStar(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CurrentDoc current;
+        CFennix& doc = current.doc;
+        doc.BeginUndo("fill");
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> near(-0.003, 0.003);
+        for (int k = 0; k < n; ++k) {
+            // The hub within the tolerance (drawn by hand, or imported), the other ends apart.
+            const Pt2d hub = state.range(1) ? Pt2d(near(rng), near(rng)) : Pt2d(0, 0);
+            auto* e = new CEntCurve2d(hub, Pt2d(1 + (k % 100) * 0.5, (k / 100) * 0.5));
+            e->UpdateBox();
+            e->UD_AddToChildTail(&doc);
+        }
+        doc.EndUndo();
+        doc.BeginPick();
+        for (CEntity* e = doc.GetChildHead(); e; e = e->GetNext())
+            doc.PickEntity(e, 1);
+        doc.EndPick();
+        CCmdCurveEdit cmd;
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        cmd.ConnectPicked();
+        state.SetIterationTime(Seconds(t0));
+        state.counters["curves_left"] = doc.GetChildCnt();
+    }
+    state.counters["lines"] = n;
+    state.counters["s_per_line"] =
+        benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+// Timed without making the document and letting it go.
+BENCHMARK(BM_AutoConnectCommandStar)->ArgsProduct({{2500, 10000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_BreakGrid100x100(benchmark::State& state)
 {
     int pieces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        CUndoMgr undo;
-        CFennix doc;
-        doc.SetUndoMgr(&undo);
-        gf_SetFennix(&doc);
+        CurrentDoc current;
+        CFennix& doc = current.doc;
         std::vector<tagPickItem> picks;
         doc.BeginUndo("fill");
         for (int k = 0; k < 200; ++k) {
@@ -179,11 +232,7 @@ void BM_BreakGrid100x100(benchmark::State& state)
             cmd.BreakEntity(picks[i].m_pEnt, 0.02, picks.data() + i, int(picks.size() - i));
         if (doc.IsUndoOpen())
             doc.EndUndo();
-        state.PauseTiming();
         pieces = doc.GetChildCnt();
-        gf_SetFennix(nullptr);
-        doc.SetUndoMgr(nullptr);
-        state.ResumeTiming();
     }
     state.counters["entities_after"] = pieces;
 }

@@ -184,7 +184,11 @@ void CCmdCurveEdit::AutoConnect()
     if (gf_DlgInputNumber(tol, text, err, err, gf_GetUnitStr()) != IDOK)
         return;
     m_dJoinTol = (std::isfinite(tol) && tol > MIN_JOIN_TOL) ? tol : MIN_JOIN_TOL;
+    ConnectPicked();
+}
 
+void CCmdCurveEdit::ConnectPicked()
+{
     CFennix* dm = GetDM();
     if (!dm || dm->GetPickCount() <= 0)
         return;

@@ -33,6 +33,9 @@ public:
     void Run(int nSubCmd, quintptr dwValue) override;
 
     void AutoConnect();
+    // Auto connect's work once the tolerance is taken: joins the picked curves (and curves among
+    // the children of picked containers) as one undo step.
+    void ConnectPicked();
     void BreakCrossPoint();
     // Breaks p against itself and the list part (the picks from p's own position on).
     void BreakEntity(CEntity* p, double crossLen, const tagPickItem* list, int count);

@@ -118,6 +118,13 @@ std::vector<Seed> Seeds()
          "%%EndDocument\nEndEPSF Q 0 0 m 5 5 l S\n%%EOF\n"},
         // A PDF-based AI, fed to the PDF library from memory.
         {VECFMT_AI, "ai-pdf", SmallPdfAi()},
+        // An EPS behind a DOS header, picture data after its image operator; a turned, cropped page
+        // after bytes before "%PDF".
+        {VECFMT_AI, "eps-dos",
+         DosEps("%!PS-Adobe-3.0 EPSF-3.0\n%%BeginData: 1 Hex Lines\n0 0 72 72 rectfill 2 2 8 [2 0 0 2 0 0] "
+                "{currentfile 2 string readhexstring pop} image\nff00 f\nc 0 0\n%%EndData\n<~!>\nf\n!!~> pop\n%%EOF\n")},
+        {VECFMT_AI, "pdf-turned",
+         "\n\n" + OnePagePdf("/MediaBox[0 0 200 100]/CropBox[0 0 150 100]/Rotate 90", "0 0 100 50 re f 160 0 5 5 re f")},
         {VECFMT_SVG, "svg-colours",
          "<svg width='10mm' height='10mm' viewBox='0 0 10 10'><rect width='5' height='5' fill='hsl(120deg, 50%, 25%)'/>"
          "<rect width='2' height='2' fill='HSLA(0.25turn 10% 90% / 50%)' stroke='rgb(10%, 20, 3e1)'/>"

@@ -12,11 +12,13 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/imbrel/DIB.h"
+#include "tests/support/CraftedVectorFiles.h"
 #include "tests/support/LongGerber.h"
 #include "tests/support/ProgressCancel.h"
 #include "tests/support/TolvexTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -245,12 +247,20 @@ TEST_F(ImportVecFileTest, PreviewShowsAReadableFileAndNothingPastTheBudget)
     while (big.size() <= CDlgImportVector::PREVIEW_MAX_BYTES)
         big += QByteArray(1 << 16, ' ');
     const QString large = Fixture("big.plt", big + "40,40;");
+    const QString endless = Fixture("endless.ai", EndlessFormsPdf());
     ExpectModal<CDlgImportVector>([&](CDlgImportVector& d) {
         d.OnSelChange(good);
         ASSERT_TRUE(d.GetPreview());
         EXPECT_EQ(d.GetPreview()->GetWidth(), CDlgImportVector::PREVIEW_SIDE);
         d.OnSelChange(workDir.filePath("missing.plt"));
         EXPECT_TRUE(d.GetPreview());   // an unreadable file keeps the last picture
+        // A page that paints nothing for ever holds the dialog no longer than the budget.
+        QElapsedTimer clock;
+        clock.start();
+        d.OnSelChange(endless);
+        EXPECT_LT(clock.elapsed(), CDlgImportVector::PREVIEW_BUDGET_MS + 1000);
+        EXPECT_FALSE(d.GetPreview());
+        d.OnSelChange(good);
         d.OnSelChange(large);
         EXPECT_FALSE(d.GetPreview());
         d.reject();

@@ -4,6 +4,8 @@
 // tests, the benchmarks and the fuzz smoke run share them.
 
 #include <QByteArray>
+#include <QList>
+#include <QtEndian>
 
 // A reflected linear gradient scaled by 1e-16 over a path of no extent along it: its periods
 // lie past where the numbers tell them apart.
@@ -74,17 +76,77 @@ inline QByteArray RadialPairHalf(const QByteArray& pair, int half)
     return d;
 }
 
+// A stream object of the given dictionary entries and data, its length told.
+inline QByteArray PdfStream(const QByteArray& dict, const QByteArray& data)
+{
+    return "<<" + dict + "/Length " + QByteArray::number(data.size()) + ">> stream\n" + data + "\nendstream";
+}
+
+// A whole PDF of the objects (the first is the catalogue), with its cross-reference table.
+inline QByteArray PdfOf(const QList<QByteArray>& objects)
+{
+    QByteArray d = "%PDF-1.4\n";
+    QList<qsizetype> at;
+    for (qsizetype k = 0; k < objects.size(); ++k) {
+        at << d.size();
+        d += QByteArray::number(k + 1) + " 0 obj " + objects[k] + " endobj\n";
+    }
+    const QByteArray size = QByteArray::number(objects.size() + 1);
+    const qsizetype xref = d.size();
+    d += "xref\n0 " + size + "\n0000000000 65535 f \n";
+    for (const qsizetype a : at)
+        d += QByteArray::number(a).rightJustified(10, '0') + " 00000 n \n";
+    return d + "trailer <</Size " + size + "/Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
+// A PDF of one page: the page's own entries (its boxes, its turn, its resources), its content
+// and the objects from 4 on.
+inline QByteArray OnePagePdf(const QByteArray& page, const QByteArray& content, const QList<QByteArray>& more = {})
+{
+    return PdfOf(QList<QByteArray>{"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                                   "<</Type/Page/Parent 2 0 R" + page + "/Contents 4 0 R>>", PdfStream("", content)}
+                 + more);
+}
+
 // A PDF-based AI of one page, written by hand: an even-odd path, a blue square at 50% opacity, a
-// fade in a clip, a red stroke and a text in a font of the standard 14 (no cross-reference
-// table: the PDF library rebuilds it).
+// fade in a clip, a red stroke and a text in a font of the standard 14.
 inline QByteArray SmallPdfAi()
 {
-    return "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> endobj\n"
-           "3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R/Resources <</Font <</F1 5 0 R>> "
-           "/Shading <</S1 6 0 R>> /ExtGState <</G1 <</ca 0.5>>>>>>>> endobj\n"
-           "4 0 obj <</Length 190>> stream\n0 0 m 72 0 l 72 72 l h f* q /G1 gs 0 0 1 rg 10 10 20 20 re f Q\n"
-           "q 0 0 m 50 0 l 50 50 l W n /S1 sh Q 1 0 0 RG 2 w 0 0 m 100 100 l S\nBT /F1 12 Tf 10 150 Td (Hi) Tj ET\n"
-           "endstream endobj\n5 0 obj <</Type/Font/Subtype/Type1/BaseFont/Helvetica>> endobj\n"
-           "6 0 obj <</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 50 0]/Function <</FunctionType 2/Domain[0 1]"
-           "/C0[0]/C1[1]/N 1>>>> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+    return OnePagePdf("/MediaBox[0 0 200 200]/Resources <</Font <</F1 5 0 R>> /Shading <</S1 6 0 R>> "
+                      "/ExtGState <</G1 <</ca 0.5>>>>>>",
+                      "0 0 m 72 0 l 72 72 l h f* q /G1 gs 0 0 1 rg 10 10 20 20 re f Q\n"
+                      "q 0 0 m 50 0 l 50 50 l W n /S1 sh Q 1 0 0 RG 2 w 0 0 m 100 100 l S\nBT /F1 12 Tf 10 150 Td (Hi) Tj ET",
+                      {"<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>",
+                       "<</ShadingType 2/ColorSpace/DeviceGray/Coords[0 0 50 0]/Function <</FunctionType 2/Domain[0 1]"
+                       "/C0[0]/C1[1]/N 1>>>>"});
+}
+
+// ps behind a DOS EPS binary header, a preview of bytes that read as the AI body's words after it.
+inline QByteArray DosEps(const QByteArray& ps)
+{
+    const QByteArray tiff("II*\0 m l f c S 0 0 m\n", 21);
+    QByteArray d(30, '\0');
+    const auto put = [&d](int at, quint32 v) { qToLittleEndian(v, d.data() + at); };
+    d[0] = char(0xC5), d[1] = char(0xD0), d[2] = char(0xD3), d[3] = char(0xC6);
+    put(4, 30);
+    put(8, quint32(ps.size()));
+    put(20, quint32(30 + ps.size()));
+    put(24, quint32(tiff.size()));
+    d[28] = d[29] = char(0xFF);
+    return d + ps + tiff;
+}
+
+// Forms inside forms, each drawing the next four times, painting nothing: the page would run
+// for ever.
+inline QByteArray EndlessFormsPdf()
+{
+    constexpr int DEPTH = 30;
+    QList<QByteArray> forms;
+    for (int k = 0; k < DEPTH; ++k) {
+        const bool last = k == DEPTH - 1;
+        forms << PdfStream("/Type/XObject/Subtype/Form/BBox[0 0 10 10]"
+                               + (last ? QByteArray() : "/Resources<</XObject<</A " + QByteArray::number(6 + k) + " 0 R>>>>"),
+                           last ? "0 0 m" : "/A Do /A Do /A Do /A Do");
+    }
+    return OnePagePdf("/MediaBox[0 0 200 200]/Resources<</XObject<</A 5 0 R>>>>", "/A Do", forms);
 }

@@ -14,6 +14,8 @@ constexpr double MIN_TOL = 0.0001;
 constexpr double FAR_LIMIT = 1e7;
 // Cell indexes beyond this are not kept in the grid (they could not be added safely).
 constexpr double MAX_CELL = 4.0e18;
+// A cell holding more ends than this is searched on a finer grid of its own.
+constexpr size_t CROWDED = 64;
 
 enum JoinCase { JOIN_START_START, JOIN_START_END, JOIN_END_START, JOIN_END_END };
 
@@ -97,15 +99,53 @@ void CCurveJoin::Index(int i)
         if (!CellOf(p, cx, cy))
             continue;
         Cell& cell = m_grid[Key(cx, cy)];
-        auto& v = cell.ends;
-        // Kept in list order: a curve grown in place may come before the cell's others.
-        const auto at = std::upper_bound(v.begin() + std::ptrdiff_t(cell.head), v.end(), i,
-                                         [](int k, const EndPt& ep) { return k < ep.ent; });
-        if (at == v.begin() + std::ptrdiff_t(cell.head) && cell.head > 0)
-            v[--cell.head] = {i, p};
-        else
-            v.insert(at, {i, p});
+        Insert(cell, {i, p});
+        if (cell.fine && !AddFine(*cell.fine, {i, p})) {
+            cell.fine.reset();
+            cell.mixed = true;
+        }
     }
+}
+
+void CCurveJoin::Insert(Slot& slot, const EndPt& ep)
+{
+    auto& v = slot.ends;
+    // Kept in list order: a curve grown in place may come before the others.
+    const auto at = std::upper_bound(v.begin() + std::ptrdiff_t(slot.head), v.end(), ep.ent,
+                                     [](int k, const EndPt& x) { return k < x.ent; });
+    if (at == v.begin() + std::ptrdiff_t(slot.head) && slot.head > 0)
+        v[--slot.head] = ep;
+    else
+        v.insert(at, ep);
+}
+
+void CCurveJoin::MakeFine(Cell& cell, std::int64_t cx, std::int64_t cy)
+{
+    auto f = std::make_unique<Fine>();
+    f->x0 = double(cx) * m_dCell;
+    f->y0 = double(cy) * m_dCell;
+    f->side = std::max(2, int(std::ceil(std::sqrt(double(cell.ends.size() - cell.head)))));
+    f->sub = m_dCell / f->side;
+    f->squares.resize(size_t(f->side) * size_t(f->side));
+    for (size_t k = cell.head; k < cell.ends.size(); ++k) {
+        const EndPt& ep = cell.ends[k];
+        if (m_present[size_t(ep.ent)] && !AddFine(*f, ep)) {
+            cell.mixed = true;
+            return;
+        }
+    }
+    cell.fine = std::move(f);
+}
+
+bool CCurveJoin::AddFine(Fine& f, const EndPt& ep)
+{
+    const double fx = std::floor((ep.pt.x - f.x0) / f.sub), fy = std::floor((ep.pt.y - f.y0) / f.sub);
+    // Cells that share a key share a bucket: their ends are not this cell's squares'.
+    if (!(fx >= -1 && fx <= f.side && fy >= -1 && fy <= f.side))
+        return false;
+    const int sx = std::clamp(int(fx), 0, f.side - 1), sy = std::clamp(int(fy), 0, f.side - 1);
+    Insert(f.squares[size_t(sy) * size_t(f.side) + size_t(sx)], ep);
+    return true;
 }
 
 bool CCurveJoin::IsCandidate(int j) const
@@ -113,53 +153,104 @@ bool CCurveJoin::IsCandidate(int j) const
     return m_present[size_t(j)] && IsCurve(m_ents[size_t(j)]);
 }
 
-int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e)
+void CCurveJoin::ScanSlot(Slot& slot, int i, const Pt2d& s, const Pt2d& e, int& best, double& bestDist)
 {
     const CEntity* a = m_ents[size_t(i)];
     const Ends ea{s, e};
+    auto& v = slot.ends;
+    // Curves taken or joined away never come back.
+    while (slot.head < v.size() && !m_present[size_t(v[slot.head].ent)])
+        ++slot.head;
+    size_t gone = 0;
+    for (size_t k = slot.head; k < v.size(); ++k) {
+        const int j = v[k].ent;
+        // In list order: past an end that meets exactly, none can come nearer.
+        if (best >= 0 && bestDist == 0.0 && j > best)
+            break;
+        if (!m_present[size_t(j)])
+            ++gone;
+        if (j <= i || !IsCandidate(j) || m_ents[size_t(j)]->GetPen() != a->GetPen())
+            continue;
+        double d[4];
+        Distances(ea, EndsOf(m_ents[size_t(j)]), d);
+        const double n = Nearest(d);
+        if (!(n < FAR_LIMIT) || n > m_dTol)
+            continue;
+        if (best < 0 || n < bestDist || (n == bestDist && j < best)) {
+            best = j;
+            bestDist = n;
+        }
+    }
+    // Passed over more often than not: the ends of curves gone leave the list.
+    if (gone > 16 && 2 * gone > v.size() - slot.head) {
+        v.erase(v.begin(), v.begin() + std::ptrdiff_t(slot.head));
+        slot.head = 0;
+        std::erase_if(v, [this](const EndPt& ep) { return !m_present[size_t(ep.ent)]; });
+    }
+}
+
+void CCurveJoin::ScanFine(Fine& f, const Pt2d& p, int i, const Pt2d& s, const Pt2d& e, int& best, double& bestDist)
+{
+    // p's square on the finer grid (outside it when p lies in a neighbouring cell).
+    const double fx = std::floor((p.x - f.x0) / f.sub), fy = std::floor((p.y - f.y0) / f.sub);
+    const double lim = 2.0 * f.side;
+    const int qx = int(std::clamp(fx, -lim, lim)), qy = int(std::clamp(fy, -lim, lim));
+    const auto outside = [&f](int q) { return q < 0 ? -q : q >= f.side ? q - f.side + 1 : 0; };
+    const auto scan = [&](int x, int y) { ScanSlot(f.squares[size_t(y) * size_t(f.side) + size_t(x)], i, s, e, best, bestDist); };
+    // Ring r holds the squares r steps from p's: none of their ends lies nearer than (r - 1)
+    // squares (r - 2, for an end the rounding put in the square beside its own), so the rings
+    // end once that passes the nearest found (or the tolerance).
+    for (int r = std::max(outside(qx), outside(qy));; ++r) {
+        if ((r - 2) * f.sub > (best >= 0 ? bestDist : m_dTol))
+            break;
+        const int x0 = std::max(qx - r, 0), x1 = std::min(qx + r, f.side - 1);
+        const int y0 = std::max(qy - r + 1, 0), y1 = std::min(qy + r - 1, f.side - 1);
+        for (const int y : {qy - r, qy + r}) {
+            if (y >= 0 && y < f.side)
+                for (int x = x0; x <= x1; ++x)
+                    scan(x, y);
+            if (r == 0)
+                break;
+        }
+        for (const int x : {qx - r, qx + r}) {
+            if (r > 0 && x >= 0 && x < f.side)
+                for (int y = y0; y <= y1; ++y)
+                    scan(x, y);
+        }
+        // The rings so far hold every square.
+        if (qx - r <= 0 && qx + r >= f.side - 1 && qy - r <= 0 && qy + r >= f.side - 1)
+            break;
+    }
+}
+
+int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e)
+{
     int best = -1;
     double bestDist = 0.0;
     for (const Pt2d& p : {s, e}) {
         std::int64_t cx, cy;
         if (!CellOf(p, cx, cy))
             continue;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = m_grid.find(Key(cx + dx, cy + dy));
-                if (it == m_grid.end())
-                    continue;
-                Cell& cell = it->second;
-                auto& v = cell.ends;
-                // Curves taken or joined away never come back.
-                while (cell.head < v.size() && !m_present[size_t(v[cell.head].ent)])
-                    ++cell.head;
-                size_t gone = 0;
-                for (size_t k = cell.head; k < v.size(); ++k) {
-                    const int j = v[k].ent;
-                    // In list order: past an end that meets exactly, none can come nearer.
-                    if (best >= 0 && bestDist == 0.0 && j > best)
-                        break;
-                    if (!m_present[size_t(j)])
-                        ++gone;
-                    if (j <= i || !IsCandidate(j) || m_ents[size_t(j)]->GetPen() != a->GetPen())
-                        continue;
-                    double d[4];
-                    Distances(ea, EndsOf(m_ents[size_t(j)]), d);
-                    const double n = Nearest(d);
-                    if (!(n < FAR_LIMIT) || n > m_dTol)
-                        continue;
-                    if (best < 0 || n < bestDist || (n == bestDist && j < best)) {
-                        best = j;
-                        bestDist = n;
-                    }
-                }
-                // Passed over more often than not: the ends of curves gone leave the cell.
-                if (gone > 16 && 2 * gone > v.size() - cell.head) {
-                    v.erase(v.begin(), v.begin() + std::ptrdiff_t(cell.head));
-                    cell.head = 0;
-                    std::erase_if(v, [this](const EndPt& ep) { return !m_present[size_t(ep.ent)]; });
-                }
-            }
+        // p's own cell first: what it finds keeps the others' search short, or spares it.
+        static constexpr int AROUND[9][2] = {{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+        for (const auto& [dx, dy] : AROUND) {
+            const auto it = m_grid.find(Key(cx + dx, cy + dy));
+            if (it == m_grid.end())
+                continue;
+            // Every end of the cell lies farther from p than the nearest found so far (a margin
+            // for the rounding of the cell's sides).
+            const double gapX = std::max({double(cx + dx) * m_dCell - p.x, p.x - double(cx + dx + 1) * m_dCell, 0.0});
+            const double gapY = std::max({double(cy + dy) * m_dCell - p.y, p.y - double(cy + dy + 1) * m_dCell, 0.0});
+            if (best >= 0 && std::hypot(gapX, gapY) > bestDist + 1e-9 * m_dCell)
+                continue;
+            Cell& cell = it->second;
+            if (!cell.fine && !cell.mixed && cell.ends.size() - cell.head > CROWDED)
+                MakeFine(cell, cx + dx, cy + dy);
+            if (cell.fine)
+                ScanFine(*cell.fine, p, i, s, e, best, bestDist);
+            else
+                ScanSlot(cell, i, s, e, best, bestDist);
+        }
     }
     return best;
 }

@@ -16,7 +16,8 @@
 // The search uses a grid of the end points, so it costs the same whether the list holds ten
 // curves or a hundred thousand, and returns the curve a scan of the whole list would; ends
 // that all meet at one point (a star of lines) cost no more, as a cell keeps its ends in list
-// order and drops the curves gone from it. A join
+// order and drops the curves gone from it, and ends crowded within the tolerance of each other
+// are looked for on a finer grid of the crowded cell, nearest first. A join
 // costs the joined curve's sections, not the growing curve's: its box is made once when its
 // joining ends, and a reversal of it is carried as a flag until then, so a curve grown from N
 // pieces costs about N, in whatever order or direction they come.
@@ -26,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -77,13 +79,36 @@ private:
         int ent;
         Pt2d pt;
     };
-    // The ends in one cell by their curve's place in the list; those before head belong to
-    // curves no longer present.
-    struct Cell
+    // Ends by their curve's place in the list; those before head belong to curves no longer
+    // present.
+    struct Slot
     {
         std::vector<EndPt> ends;
         size_t head = 0;
     };
+    // A crowded cell's ends again, on a finer grid of side x side squares from (x0, y0): the
+    // nearest end is then looked for ring by ring around the point, not among all of the cell's.
+    struct Fine
+    {
+        double x0 = 0, y0 = 0, sub = 0;
+        int side = 0;
+        std::vector<Slot> squares;
+    };
+    struct Cell : Slot
+    {
+        std::unique_ptr<Fine> fine;
+        bool mixed = false;   // holds ends of another cell too (a shared key): no finer grid
+    };
+    // Looks at the ends of one list for the nearest candidate (best, bestDist), stopping where
+    // none later can be nearer; drops the ends of curves gone now and then.
+    void ScanSlot(Slot& slot, int i, const Pt2d& s, const Pt2d& e, int& best, double& bestDist);
+    // The same over a crowded cell's finer grid, nearest squares to p first.
+    void ScanFine(Fine& fine, const Pt2d& p, int i, const Pt2d& s, const Pt2d& e, int& best, double& bestDist);
+    void MakeFine(Cell& cell, std::int64_t cx, std::int64_t cy);
+    // Adds the end to its square; false when it lies off the finer grid.
+    static bool AddFine(Fine& f, const EndPt& ep);
+    // Into the list in list order.
+    static void Insert(Slot& slot, const EndPt& ep);
 
     bool IsCandidate(int j) const;
     // One more step of work: asks goOn every GOON_EVERY steps; false once stopped.

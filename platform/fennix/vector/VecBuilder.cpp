@@ -121,6 +121,22 @@ int CVecBuilder::SetProgressInterval(int ms)
     return std::exchange(s_nProgressMs, ms);
 }
 
+int CVecBuilder::ProgressInterval()
+{
+    return s_nProgressMs;
+}
+
+qint64 CVecBuilder::BudgetLeftMs() const
+{
+    return m_nBudgetMs > 0 ? std::max<qint64>(0, m_nBudgetMs - m_clock.elapsed()) : -1;
+}
+
+bool CVecBuilder::EndedBy(bool cancelled)
+{
+    (cancelled ? m_bCancelled : m_bOverBudget) = true;
+    return Fail();
+}
+
 bool CVecBuilder::Pulse()
 {
     if (m_bFailed)

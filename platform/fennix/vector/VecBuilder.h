@@ -129,6 +129,14 @@ public:
     // to end; the builder has then failed.
     bool Pulse();
     bool IsCancelled() const { return m_bCancelled; }
+    // For a reader that runs its work in another thread and watches it from this one: the time
+    // left of the budget (-1 with none), the least time between two progress calls, the
+    // progress function taken out for the run (SetProgress puts it back; the other thread's
+    // Pulse then checks only the budget), and the end the watch saw, told as Pulse tells it.
+    qint64 BudgetLeftMs() const;
+    static int ProgressInterval();
+    std::function<bool(double)> TakeProgress() { return std::exchange(m_progress, {}); }
+    bool EndedBy(bool cancelled);
     // Marks the import failed (a reader's own check).
     bool Fail() { m_bFailed = true; return false; }
     // A reader's own limit passed: what it counts (the operator's words), what the file needs so

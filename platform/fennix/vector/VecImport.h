@@ -21,12 +21,15 @@
 #include <memory>
 #include <vector>
 
+class CMatrix2d;
 class CSectChain;
+class CVecBuilder;
+class CVecLeftOut;
 
 // File formats, by extension and, where that is not enough, by content.
 enum VecFormat {
     VECFMT_UNKNOWN = 0,
-    VECFMT_AI,        // AI and EPS: PostScript paths, or PDF
+    VECFMT_AI,        // AI, EPS, PostScript and PDF: CVecImport::SniffPostScript picks the reader
     VECFMT_HPGL,
     VECFMT_DXF,       // text group codes
     VECFMT_SVG,
@@ -132,6 +135,24 @@ struct VecReadResult
     QString m_strLimit;    // VECERR_LIMIT: the limit passed and by how much (CVecBuilder::LimitText)
 };
 
+// What a file of the PostScript family holds, on one sniff (CVecImport::SniffPostScript).
+enum VecPsKind {
+    VECPS_AI = 0,     // the AI body's words (or no PostScript at all): CVecReaderAi
+    VECPS_PROGRAM,    // a PostScript program (EPS, PS) painting by PostScript's own words: Ghostscript
+    VECPS_PDF,        // PDF, a PDF-based AI among them: CVecReaderPdf
+};
+
+// The kind and where its body lies in the bytes sniffed: past a DOS EPS binary header (its
+// PostScript section) and past leading bytes (blanks before "%!", anything before "%PDF-" within
+// the first kilobyte). damaged: a DOS header whose section lies outside the file.
+struct VecPsSniff
+{
+    int kind = VECPS_AI;
+    qsizetype from = 0;
+    qsizetype size = 0;
+    bool damaged = false;
+};
+
 class CVecImport
 {
 public:
@@ -145,8 +166,21 @@ public:
     // Reads bytes of a known format (the fuzz targets and the benchmarks start here).
     static int ReadData(VecFormat format, const QByteArray& data, const VecReadOptions& opt,
                         VecReadResult& result);
+    // The one choice of reader for AI, EPS, PostScript and PDF. A program is one that paints by
+    // PostScript's words and uses none of the AI body's words it does not define, and has no AI
+    // marks; strings, hexadecimal and ASCII85 data, data sections and the picture data after an
+    // image operator are no words, and documents placed in it are passed over.
+    static VecPsSniff SniffPostScript(const QByteArray& data);
+    // ps run by the PostScript interpreter, what it painted drawn through ctm (the PostScript's
+    // points to the drawing's points): 1 when drawn, 0 when the read is to end (the drawing
+    // failed, the budget or Cancel), -1 when it could not be run (the caller reads it word by
+    // word and says so). What was left out and where it stopped are told naming doc (empty for
+    // the file's own).
+    static int RunPostScript(const QByteArray& ps, const CMatrix2d& ctm, CVecBuilder& b, CVecLeftOut& told,
+                             const QString& doc, int& error);
     // The operator's text for an error code (language lookup).
     static QString ErrorText(int error);
-    // The text for a failed read: its error code's, then the limit it passed, if any.
+    // The text for a failed read: its error code's, then the limit it passed, if any, or what was
+    // left out of a file that gave nothing to draw.
     static QString ErrorText(const VecReadResult& result);
 };

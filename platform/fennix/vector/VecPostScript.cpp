@@ -29,14 +29,14 @@ QByteArray PsString(const QString& text)
     return '(' + s + ')';
 }
 
-// The program around the document: the page and its origin, showpage as nothing, and the
-// error caught so that what was drawn before it stays. The origin is the page's offset, so that
-// the default matrix holds it.
+// The program around the document: the page and its origin, and the error caught so that what
+// was drawn before it stays. The origin is the page's offset, so that the default matrix holds
+// it, on every page: showpage ends a page as it does, and a later page is told when it paints.
 QByteArray Wrapper(const QString& document)
 {
     const QByteArray page = QByteArray::number(PS_PAGE), origin = QByteArray::number(PS_ORIGIN);
     return "%!PS\n<< /PageSize [" + page + ' ' + page + "] /PageOffset [" + origin + ' ' + origin
-           + "] >> setpagedevice\nuserdict /showpage {} put\n" + PsString(document) + " (r) file cvx stopped {\n  ("
+           + "] >> setpagedevice\n" + PsString(document) + " (r) file cvx stopped {\n  ("
            + STOPPED_MARK + ") print $error /errorname get ==only ( ) print $error /command get ==only (]%%\\n) print"
            " flush\n} if\nsystemdict /showpage get exec\n";
 }

@@ -12,9 +12,10 @@
 // matrix (the one initmatrix, initgraphics and setpagedevice go back to) puts its origin at
 // PS_ORIGIN, so that art at negative or large coordinates stays on it: the PDF's user space
 // less PS_ORIGIN is the PostScript's own default space. The page keeps its size whatever the
-// program asks. showpage paints nothing; one page is made at the end, whatever the program did.
-// An error stops the program where it stands and keeps what it drew before; the error and the
-// word it met are told back.
+// program asks. showpage ends a page as it does (the first page is the one read); one more page
+// is made at the end for what the program drew after its last showpage. An error stops the
+// program where it stands and keeps what it drew before; the error and the word it met are told
+// back.
 
 #include <QByteArray>
 #include <QString>

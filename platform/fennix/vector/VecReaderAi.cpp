@@ -2,8 +2,8 @@
 
 #include "platform/fennix/config/Language.h"
 #include "platform/fennix/vector/VecBuilder.h"
-#include "platform/fennix/vector/VecPostScript.h"
-#include "platform/fennix/vector/VecReaderPdf.h"
+#include "platform/fennix/vector/VecLeftOut.h"
+#include "platform/fennix/vector/VecPsLexer.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace VecPs;
+
 namespace {
 
 constexpr double MM_PER_POINT = 25.4 / 72.0;
@@ -29,8 +31,6 @@ constexpr size_t MAX_DEFINED = 4096;
 // Placed documents run by the PostScript interpreter in one file, at most (each run starts a
 // process); those after them are read by this reader's own words.
 constexpr int MAX_INTERPRETED = 8;
-// Placed documents named in the notes of what was left out, at most.
-constexpr size_t MAX_NAMED_OMISSIONS = 32;
 // Procedures of the file's own run inside each other, at most; and the words they run in all,
 // past the file's own words (a procedure that calls itself twice would double at each call).
 constexpr size_t MAX_CALL_DEPTH = 32;
@@ -46,10 +46,6 @@ struct PathOp
     Pt2d p[3];
 };
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
 
 // How a painting operator ends the path.
 enum Paint {
@@ -277,80 +273,9 @@ bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
     return paint != PAINT_STROKE ? b.Close() : b.EndChain();
 }
 
-// What the reader leaves out, told once per file, or once per placed document by its name.
-enum Omission {
-    OMIT_TEXT,        // text objects, PostScript's show words
-    OMIT_PICTURE,     // raster images
-    OMIT_SHADING,     // smooth shadings (shfill)
-    OMIT_PROCEDURE,   // words the file defines itself: what they draw is unknown
-    OMIT_LINKED,      // a placed document the file only names
-    OMIT_CLIP,        // clipping masks, not applied
-    OMIT_COLOURSPACE, // colours of spaces other than grey, RGB and CMYK, and patterns: black
-    OMIT_STATE,       // a matrix or graphics state that cannot be followed: left as it was
-    OMIT_PLACEMENT,   // a placed document's end that cannot be followed: its matrix undone
-    OMIT_ARC,         // arcs of angles that cannot be drawn
-    OMIT_TRANSFER,    // transfer functions, not applied
-    OMIT_MASK,        // soft masks, not applied
-    OMIT_PAGES,       // pages after the first
-    OMIT_DEFINED,     // words past the most a file may define
-    OMIT_OWNREAD,     // PostScript read without the interpreter
-    OMIT_STOPPED,     // PostScript the interpreter stopped in (told by Stopped)
-};
-
-struct OmissionText
-{
-    const char* key;
-    const char* english;
-    const char* placedKey;
-    const char* placedEnglish;   // %1 the placed document's name
-};
-
-const OmissionText OMISSIONS[] = {
-    {"VEC_AI_TEXT", "Texts were left out: convert them to outlines.", "VEC_AI_PLACEDTEXT",
-     "Texts of the placed document \"%1\" were left out."},
-    {"VEC_AI_PICTURE", "Pictures (raster images) were left out.", "VEC_AI_PLACEDPICTURE",
-     "Pictures of the placed document \"%1\" were left out."},
-    {"VEC_AI_SHADING", "Smooth shadings were left out.", "VEC_AI_PLACEDSHADING",
-     "Smooth shadings of the placed document \"%1\" were left out."},
-    {"VEC_AI_PROCEDURE", "What the file draws by procedures of its own in loops or conditions, or past what the reader "
-     "follows, was left out.", "VEC_AI_PLACEDPROCEDURE",
-     "What the placed document \"%1\" draws by procedures of its own in loops or conditions, or past what the reader "
-     "follows, was left out."},
-    {"VEC_AI_LINKED", "A placed document that is not in the file was left out.", "VEC_AI_PLACEDLINKED",
-     "The placed document \"%1\" is not in the file (only linked) and was left out."},
-    {"VEC_AI_CLIP", "Clipping masks were not applied.", "VEC_AI_PLACEDCLIP",
-     "Clipping of the placed document \"%1\" was not applied."},
-    {"VEC_AI_COLOURSPACE", "Colours of colour spaces other than grey, RGB and CMYK (spot colours, patterns) were "
-     "painted black.", "VEC_AI_PLACEDCOLOURSPACE",
-     "Colours of the placed document \"%1\" in colour spaces other than grey, RGB and CMYK (spot colours, patterns) "
-     "were painted black."},
-    {"VEC_AI_STATE", "A matrix or graphics state the reader could not follow was left as it was.",
-     "VEC_AI_PLACEDSTATE",
-     "A matrix or graphics state of the placed document \"%1\" that the reader could not follow was left as it was."},
-    {"VEC_AI_PLACEMENT", "The end of a placed document could not be followed: the art after it was drawn without its "
-     "matrix.", "VEC_AI_PLACEDPLACEMENT",
-     "The end of the placed document \"%1\" could not be followed: the art after it was drawn without its matrix."},
-    {"VEC_AI_ARC", "Arcs of angles that cannot be drawn were left out.", "VEC_AI_PLACEDARC",
-     "Arcs of the placed document \"%1\" of angles that cannot be drawn were left out."},
-    {"VEC_AI_TRANSFER", "Transfer functions (settransfer) were not applied to the colours.", "VEC_AI_PLACEDTRANSFER",
-     "Transfer functions (settransfer) of the placed document \"%1\" were not applied to its colours."},
-    {"VEC_AI_MASK", "Soft masks (opacity masks) were not applied.", "VEC_AI_PLACEDMASK",
-     "Soft masks of the placed document \"%1\" were not applied."},
-    {"VEC_AI_PAGES", "Only the first page (artboard) was read.", "VEC_AI_PLACEDPAGES",
-     "Only the first page of the placed document \"%1\" was read."},
-    {"VEC_AI_DEFINED", "The file defines more than 4096 words, the most that is read: what the words past them draw was "
-     "left out.", "VEC_AI_PLACEDDEFINED",
-     "The placed document \"%1\" defines more words than the 4096 that are read: what the words past them draw was "
-     "left out."},
-    {"VEC_AI_OWNREAD", "The PostScript interpreter (Ghostscript) could not run the file: it was read word by word, and "
-     "what its own procedures draw may be left out.", "VEC_AI_PLACEDOWNREAD",
-     "The PostScript interpreter (Ghostscript) could not run the placed document \"%1\": it was read word by word, and "
-     "what its own procedures draw may be left out."},
-    {"VEC_AI_STOPPED", "", "VEC_AI_PLACEDSTOPPED", ""},
-};
 
 // Words that paint what the reader does not draw, or clip what it draws.
-Omission PaintLeftOut(std::string_view w, bool& leftOut)
+VecOmission PaintLeftOut(std::string_view w, bool& leftOut)
 {
     leftOut = true;
     for (const char* text : {"show", "ashow", "widthshow", "awidthshow", "kshow", "xshow", "yshow", "xyshow",
@@ -368,19 +293,6 @@ Omission PaintLeftOut(std::string_view w, bool& leftOut)
     return OMIT_TEXT;
 }
 
-using WordSet = std::set<std::string_view, std::less<>>;
-
-// The words of a text separated by single spaces.
-WordSet WordsOf(std::string_view all)
-{
-    WordSet words;
-    for (size_t i = 0; i < all.size();) {
-        const size_t e = std::min(all.find(' ', i), all.size());
-        words.insert(all.substr(i, e - i));
-        i = e + 1;
-    }
-    return words;
-}
 
 // Words that build paths, that paint them, that set the matrix or save and restore the graphics
 // state, and that set the fill colour.
@@ -468,21 +380,6 @@ bool IsMeaningful(std::string_view w)
     return leftOut || IsKnownWord(w);
 }
 
-// The index of the ')' ending the string whose '(' is at i (nested brackets, escapes), the
-// text's size when it never ends.
-size_t StringEnd(std::string_view s, size_t i)
-{
-    int depth = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] == '\\')
-            ++i;
-        else if (s[i] == '(')
-            ++depth;
-        else if (s[i] == ')' && --depth == 0)
-            return i;
-    }
-    return s.size();
-}
 
 // The index after the procedure whose '{' is at i (nested procedures, strings and comments
 // passed over), npos when it never ends.
@@ -522,10 +419,6 @@ std::string_view SingleWord(std::string_view body)
     return body;
 }
 
-bool IsDelimiter(char c)
-{
-    return c == '[' || c == ']' || c == '{' || c == '}';
-}
 
 // The index after the word at i.
 size_t WordEnd(std::string_view s, size_t i)
@@ -619,55 +512,8 @@ bool SameMatrix(const CMatrix2d& a, const CMatrix2d& b)
     return true;
 }
 
-// The drawing's own words, which PostScript does not define: a text that uses one without
-// defining it is AI, not a PostScript program.
-bool IsAiOnlyWord(std::string_view w)
-{
-    static const WordSet WORDS = WordsOf(
-        "m l L c C v V y Y h H re n N f F f* F* b B b* B* s S g G k K x X Xa XA Xx XX u U *u *U q Q A O R w j J M d D i W "
-        "Xy XR Xw XW Np Ln LB Lb Lg LG XT To TO Tp TP Tx TX Bd Bs BD Bg BB Bb Bm Bc Bh");
-    return WORDS.count(w) != 0;
-}
 
-// Words of PostScript that paint.
-bool IsPsPaintWord(std::string_view w)
-{
-    static const WordSet WORDS = WordsOf(
-        "fill eofill stroke rectfill rectstroke ufill ueofill ustroke show ashow widthshow awidthshow kshow xshow yshow "
-        "xyshow glyphshow cshow image imagemask colorimage shfill execform");
-    return WORDS.count(w) != 0;
-}
 
-// The index after the line holding i.
-size_t LineEnd(std::string_view s, size_t i)
-{
-    while (i < s.size() && s[i] != '\n' && s[i] != '\r')
-        ++i;
-    while (i < s.size() && (s[i] == '\n' || s[i] == '\r'))
-        ++i;
-    return i;
-}
-
-bool AtLineStart(std::string_view s, size_t i)
-{
-    return i == 0 || s[i - 1] == '\n' || s[i - 1] == '\r';
-}
-
-// The start of the %%EndDocument line that ends the document whose %%BeginDocument line ends at
-// from (documents placed in it counted), npos when there is none.
-size_t DocumentEnd(std::string_view s, size_t from)
-{
-    int depth = 0;
-    for (size_t i = s.find("%%", from); i != std::string_view::npos; i = s.find("%%", i + 2)) {
-        if (!AtLineStart(s, i))
-            continue;
-        if (s.substr(i, 15) == "%%BeginDocument")
-            ++depth;
-        else if (s.substr(i, 13) == "%%EndDocument" && depth-- == 0)
-            return i;
-    }
-    return std::string_view::npos;
-}
 
 // Where each placed document ends, found in one pass: a file of documents that never end would
 // otherwise search the rest of it again for each.
@@ -708,51 +554,6 @@ private:
     std::unordered_map<size_t, size_t> m_ends;
 };
 
-// A PostScript program (an EPS, a placed document) rather than AI: it paints by PostScript's
-// words and uses none of the drawing's own that it does not define itself, and it has no AI
-// marks. Documents placed in it are passed over; strings and comments are no words.
-bool IsPostScriptProgram(std::string_view s)
-{
-    WordSet used, defined;
-    bool paints = false;
-    for (size_t i = 0; i < s.size();) {
-        const char c = s[i];
-        if (IsSpace(c) || c == '{' || c == '}' || c == '[' || c == ']') {
-            ++i;
-        } else if (c == '%') {
-            if (AtLineStart(s, i) && (s.substr(i, 3) == "%AI" || s.substr(i, 4) == "%%AI"))
-                return false;
-            if (AtLineStart(s, i) && s.substr(i, 15) == "%%BeginDocument") {
-                const size_t end = DocumentEnd(s, LineEnd(s, i));
-                if (end == std::string_view::npos)
-                    break;
-                i = end;
-            }
-            i = LineEnd(s, i);
-        } else if (c == '(') {
-            i = StringEnd(s, i) + 1;
-        } else if (c == '<' && s.substr(i, 2) != "<<") {
-            const size_t e = s.find('>', i);
-            i = e == std::string_view::npos ? s.size() : e + 1;
-        } else {
-            size_t e = i + 1;
-            while (e < s.size() && !IsSpace(s[e]) && s[e] != '%' && s[e] != '(' && !IsDelimiter(s[e]) && s[e] != '/')
-                ++e;
-            const std::string_view word = s.substr(i, e - i);
-            const bool literal = word.size() > 1 && word.front() == '/';
-            const std::string_view name = literal ? word.substr(1) : word;
-            paints = paints || IsPsPaintWord(name);
-            if (IsAiOnlyWord(name))
-                (literal ? defined : used).insert(name);
-            i = e;
-        }
-    }
-    for (const std::string_view w : used)
-        if (defined.count(w) == 0)
-            return false;
-    return paints;
-}
-
 // What a word did to the stack of numbers.
 enum WordDone {
     WORD_FAILED,    // the drawing could not take what it painted
@@ -767,26 +568,15 @@ enum WordDone {
 class CAiParser
 {
 public:
-    CAiParser(std::string_view s, CVecBuilder& b, int& error, bool interpret)
-        : m_s(s), m_b(b), m_error(error), m_ends(s), m_documentEnds(s),
+    CAiParser(std::string_view s, CVecBuilder& b, CVecLeftOut& told, int& error, bool interpret)
+        : m_s(s), m_b(b), m_told(told), m_error(error), m_ends(s), m_documentEnds(s),
           m_procedureWords(s.size() * PROCEDURE_WORDS_PER_BYTE + PROCEDURE_WORDS_MIN), m_interpret(interpret)
     {
         m_unit.Scale(0.0, 0.0, MM_PER_POINT, MM_PER_POINT);
     }
     int Run();
-    // Runs the whole file by the PostScript interpreter: 1 or 0 as Run, -1 when it could not
-    // be run (Run then reads it, and says so).
-    int RunInterpreted();
-    // A PDF-based file, read by the PDF library.
-    int RunPdf(const QByteArray& pdf);
 
 private:
-    // Draws the PDF's first page, its user space through toPage; what it left out is told.
-    // False when the PDF could not be read or the drawing failed.
-    bool DrawPdf(const QByteArray& pdf, const CMatrix2d& toPage);
-    // Runs ps by the interpreter and draws what it painted by the matrix ctm: 1 when drawn, 0 when
-    // the read is to end (the drawing failed, Cancel), -1 when it could not be run.
-    int Interpret(const QByteArray& ps, const CMatrix2d& ctm);
     // The placed document whose %%BeginDocument mark lies at begin, run by the interpreter:
     // false when this reader is to read it.
     bool InterpretPlaced(const QString& name, size_t begin);
@@ -812,6 +602,8 @@ private:
     bool ChangesArt(std::string_view proc) const;
     // The procedure saves, restores or sets the matrix and draws nothing (as placing does).
     static bool PlacesArt(std::string_view proc);
+    // The procedure paints by its own words.
+    static bool Paints(std::string_view proc);
     // The file's own prolog, passed over but for the procedures that place art.
     bool DefiningOnly() const { return m_depth == 0 && m_i < m_defineUntil; }
     WordDone Call(std::string_view body);
@@ -827,8 +619,7 @@ private:
     void PlacementEnded();
     void Arc(Pt2d centre, double r, double a1, double a2, bool clockwise);
     void Add(char op, std::initializer_list<Pt2d> user);
-    void Omit(Omission what);
-    void Stopped(const QString& word, const QString& error);
+    void Omit(VecOmission what) { m_told.Tell(what, m_placed.empty() ? QString() : m_placed.back().name); }
     size_t Components() const
     {
         return m_state.space == SPACE_GRAY ? 1 : m_state.space == SPACE_RGB ? 3 : m_state.space == SPACE_CMYK ? 4 : 0;
@@ -836,6 +627,7 @@ private:
 
     std::string_view m_s;
     CVecBuilder& m_b;
+    CVecLeftOut& m_told;
     int& m_error;
     SectionEnds m_ends;
     DocumentEnds m_documentEnds;
@@ -882,7 +674,8 @@ private:
     size_t m_depth = 0;            // procedures running inside each other
     size_t m_procedureWords;       // words procedures may still run
     size_t m_defineUntil = 0;      // the end of the file's own prolog being read
-    std::set<std::pair<int, QString>> m_omitted;
+    // Procedures of the file's own prolog that paint, passed over: what they draw is named.
+    std::set<std::string_view, std::less<>> m_passedOver;
     // Inside *u ... *U: the subpaths, each with its paint operator, are one element (outlined
     // type, a shape with a window), filled together.
     bool m_compound = false, m_compoundStarted = false;
@@ -890,17 +683,6 @@ private:
     int m_interpreted = 0;         // placed documents run so far
     bool m_ended = false;          // the drawing failed or Cancel came while a document ran
 };
-
-void CAiParser::Omit(Omission what)
-{
-    const OmissionText& t = OMISSIONS[what];
-    // Past a few named documents the texts no longer name them: a file of thousands would
-    // otherwise fill the message.
-    const QString doc = m_placed.empty() || m_omitted.size() >= MAX_NAMED_OMISSIONS ? QString() : m_placed.back().name;
-    if (!m_omitted.insert({int(what), doc}).second)
-        return;
-    m_b.AddNote(doc.isEmpty() ? gf_Str(t.key, t.english) : gf_Str(t.placedKey, t.placedEnglish).arg(doc));
-}
 
 bool CAiParser::Comment()
 {
@@ -1001,6 +783,8 @@ void CAiParser::Procedure(std::string_view text, size_t& i)
         if (!m_literal.empty()) {
             if (!defining || PlacesArt(proc))
                 Define(m_literal, SingleWord(proc), proc);
+            else if (!IsKnownWord(m_literal) && Paints(proc))
+                m_passedOver.insert(m_literal);
         } else if (!defining && ChangesArt(proc)) {
             Omit(OMIT_PROCEDURE);
             if (m_placementEnd)
@@ -1046,6 +830,17 @@ bool CAiParser::PlacesArt(std::string_view proc)
         return !draws;
     });
     return places && !draws;
+}
+
+bool CAiParser::Paints(std::string_view proc)
+{
+    bool paints = false;
+    ForEachWord(proc, [&](std::string_view w) {
+        bool leftOut = false;
+        paints = (PaintLeftOut(w, leftOut) != OMIT_CLIP && leftOut) || IsPaintWord(w);
+        return !paints;
+    });
+    return paints;
 }
 
 void CAiParser::Define(std::string_view name, std::string_view single, std::string_view proc)
@@ -1537,7 +1332,7 @@ WordDone CAiParser::Word(std::string_view word)
     if (StackWord(word))
         return WORD_STACK;
     bool leftOut = false;
-    const Omission omission = PaintLeftOut(word, leftOut);
+    const VecOmission omission = PaintLeftOut(word, leftOut);
     if (leftOut)
         Omit(omission);
     // A transfer function changes every colour after it; one that does nothing ({}) is no change.
@@ -1557,8 +1352,12 @@ WordDone CAiParser::Word(std::string_view word)
         ColourWord(word);
         StateWord(word);
     }
-    if (!IsKnownWord(word))
+    if (!IsKnownWord(word)) {
+        // A procedure of the prolog that paints, met in the drawing: its art is not drawn.
+        if (m_passedOver.count(word) != 0 && !DefiningOnly())
+            Omit(OMIT_PROCEDURE);
         return WORD_UNKNOWN;
+    }
     // Inside a procedure the word takes its numbers and leaves the rest to the words after it.
     if (m_depth > 0) {
         const size_t taken = word == "setcolor" ? Components() : OperandsOf(word);
@@ -1665,55 +1464,6 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
     return true;
 }
 
-bool CAiParser::DrawPdf(const QByteArray& pdf, const CMatrix2d& toPage)
-{
-    unsigned left = 0;
-    int error = VECERR_OK;
-    m_b.SetMatrix(m_unit);
-    const int ok = CVecReaderPdf::Read(pdf, m_b, toPage, left, error);
-    const std::pair<unsigned, Omission> NOTES[] = {
-        {PDFOUT_TEXT, OMIT_TEXT},     {PDFOUT_PICTURE, OMIT_PICTURE}, {PDFOUT_SHADING, OMIT_SHADING},
-        {PDFOUT_CLIP, OMIT_CLIP},     {PDFOUT_MASK, OMIT_MASK},       {PDFOUT_PAGES, OMIT_PAGES},
-        {PDFOUT_PATTERN, OMIT_COLOURSPACE},
-    };
-    for (const auto& [bit, what] : NOTES)
-        if (left & bit)
-            Omit(what);
-    if (!ok && !m_b.IsFailed())
-        m_error = error;
-    return ok != 0;
-}
-
-int CAiParser::Interpret(const QByteArray& ps, const CMatrix2d& ctm)
-{
-    const VecPsRun run = CVecPostScript::ToPdf(ps, m_b);
-    if (run.m_nStatus == PSRUN_ENDED)
-        return 0;
-    if (run.m_nStatus != PSRUN_OK && run.m_nStatus != PSRUN_STOPPED)
-        return -1;
-    CMatrix2d origin;
-    origin.Move(-PS_ORIGIN, -PS_ORIGIN);
-    if (!DrawPdf(run.m_pdf, origin * ctm))
-        return m_b.IsFailed() ? 0 : -1;
-    if (run.m_nStatus == PSRUN_STOPPED)
-        Stopped(run.m_strWord, run.m_strError);
-    return 1;
-}
-
-// Told as Omit tells, with the word and the error.
-void CAiParser::Stopped(const QString& word, const QString& error)
-{
-    const QString doc = m_placed.empty() || m_omitted.size() >= MAX_NAMED_OMISSIONS ? QString() : m_placed.back().name;
-    if (!m_omitted.insert({int(OMIT_STOPPED), doc}).second)
-        return;
-    const OmissionText& t = OMISSIONS[OMIT_STOPPED];
-    m_b.AddNote(doc.isEmpty()
-                    ? gf_Str(t.key, "PostScript of the file stopped at the word \"%1\" (%2): what it draws after it was "
-                             "left out.").arg(word, error)
-                    : gf_Str(t.placedKey, "The placed document \"%1\" stopped at the word \"%2\" (%3): what it draws "
-                             "after it was left out.").arg(doc, word, error));
-}
-
 bool CAiParser::InterpretPlaced(const QString& name, size_t begin)
 {
     if (!m_interpret)
@@ -1724,7 +1474,10 @@ bool CAiParser::InterpretPlaced(const QString& name, size_t begin)
         return true;
     }
     const size_t from = LineEnd(m_s, begin), end = m_documentEnds.Find(begin);
-    if (end == std::string_view::npos || !IsPostScriptProgram(m_s.substr(from, end - from)))
+    if (end == std::string_view::npos)
+        return false;
+    const QByteArray doc(m_s.data() + from, qsizetype(end - from));
+    if (CVecImport::SniffPostScript(doc).kind != VECPS_PROGRAM)
         return false;
     if (m_interpreted >= MAX_INTERPRETED) {
         m_b.AddNote(gf_Str("VEC_AI_RUNS", "Only the first %1 placed documents were run by the PostScript interpreter: the "
@@ -1734,7 +1487,7 @@ bool CAiParser::InterpretPlaced(const QString& name, size_t begin)
     }
     ++m_interpreted;
     m_placed.push_back({name, m_saved.size(), m_redefined.size()});
-    const int drawn = Interpret(QByteArray(m_s.data() + from, qsizetype(end - from)), m_state.ctm);
+    const int drawn = CVecImport::RunPostScript(doc, m_state.ctm, m_b, m_told, name, m_error);
     if (drawn < 0)
         Omit(OMIT_OWNREAD);
     m_placed.pop_back();
@@ -1746,25 +1499,6 @@ bool CAiParser::InterpretPlaced(const QString& name, size_t begin)
     m_placementEnd = PlacementEnd{name, m_saved.size(), m_saved.empty() ? CMatrix2d() : m_saved.back().state.ctm};
     m_i = LineEnd(m_s, end);
     return true;
-}
-
-int CAiParser::RunInterpreted()
-{
-    const int drawn = Interpret(QByteArray(m_s.data(), qsizetype(m_s.size())), CMatrix2d());
-    if (drawn < 0) {
-        Omit(OMIT_OWNREAD);
-        return -1;
-    }
-    if (drawn == 0 || !m_b.EndChain())
-        return Fail();
-    return 1;
-}
-
-int CAiParser::RunPdf(const QByteArray& pdf)
-{
-    if (!DrawPdf(pdf, CMatrix2d()))
-        return m_b.IsFailed() ? Fail() : 0;
-    return m_b.EndChain() ? 1 : Fail();
 }
 
 int CAiParser::Run()
@@ -1791,16 +1525,8 @@ int CAiParser::Run()
 
 } // namespace
 
-int CVecReaderAi::Read(const QByteArray& data, bool interpret, CVecBuilder& b, int& error)
+int CVecReaderAi::Read(const QByteArray& data, bool interpret, CVecBuilder& b, CVecLeftOut& told, int& error)
 {
-    const std::string_view s(data.constData(), size_t(data.size()));
-    CAiParser parser(s, b, error, interpret);
-    if (data.startsWith("%PDF"))
-        return parser.RunPdf(data);
-    if (interpret && IsPostScriptProgram(s)) {
-        const int drawn = parser.RunInterpreted();
-        if (drawn >= 0)
-            return drawn;
-    }
+    CAiParser parser(std::string_view(data.constData(), size_t(data.size())), b, told, error, interpret);
     return parser.Run();
 }

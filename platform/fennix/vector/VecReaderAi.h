@@ -16,25 +16,26 @@
 // the file's own prolog only the procedures that place art (BeginEPSF, EndEPSF); a word of the
 // drawing's own defined by words the reader does not follow keeps the drawing's meaning; a
 // placed document's words end with it.
-// What is not drawn is said, once per placed document by its name: texts, raster images, smooth
-// shadings, what procedures draw in loops or conditions, a placed document only linked,
-// clipping and transfer functions (not applied), colours of other spaces (painted black), a
-// matrix or state it cannot follow, arcs of angles it cannot draw; a placement whose end it
-// cannot follow is undone for the art after it, and said.
+// What is not drawn is said (CVecLeftOut), once per placed document by its name: texts, raster
+// images, smooth shadings, what procedures draw in loops or conditions and what the prolog's
+// own painting procedures draw, a placed document only linked, clipping and transfer functions
+// (not applied), colours of other spaces (painted black), a matrix or state it cannot follow,
+// arcs of angles it cannot draw; a placement whose end it cannot follow is undone for the art
+// after it, and said.
 // Other operators, comments and strings are passed over.
 //
-// PostScript is run by a PostScript interpreter (CVecPostScript) where it is a program rather
-// than AI: a whole EPS, and each placed document that paints by PostScript's words and uses
-// none of the drawing's own undefined; what it paints comes back as PDF. A PDF-based AI, and
-// that PDF, are read by CVecReaderPdf. Without the interpreter (interpret false, or none that
-// runs) this reader reads them word by word as above, and says so when it could not run them.
+// Which reader reads a file is chosen by CVecImport, not here: this reader is given the AI body.
+// A placed document that is a PostScript program (CVecImport::SniffPostScript) is run by the
+// interpreter (CVecImport::RunPostScript) when interpret is set; otherwise, and when it cannot
+// be run, it is read word by word as above.
 
 #include "platform/fennix/vector/VecImport.h"
 
 class CVecBuilder;
+class CVecLeftOut;
 
 class CVecReaderAi
 {
 public:
-    static int Read(const QByteArray& data, bool interpret, CVecBuilder& out, int& error);
+    static int Read(const QByteArray& data, bool interpret, CVecBuilder& out, CVecLeftOut& told, int& error);
 };

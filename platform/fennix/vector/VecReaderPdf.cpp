@@ -8,10 +8,15 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,6 +27,11 @@ constexpr int SHADE_STOPS = 32;
 constexpr float MAX_SHADED = 5000;
 // Callbacks between two looks at the builder's time budget and Cancel.
 constexpr unsigned PULSE_EVERY = 256;
+// Clips kept in force at once; deeper ones are known only to be there (each cuts, for all the
+// reader knows), so that millions of nested clips cost no memory of ours.
+constexpr size_t MAX_CLIPS = 4096;
+// The longest the watch sleeps between two looks at the budget and Cancel, in ms.
+constexpr int WATCH_MS = 20;
 
 // The library's memory, counted: every block carries its size before it.
 struct Memory
@@ -91,11 +101,18 @@ CMatrix2d ToMatrix(fz_matrix m)
     return r;
 }
 
+constexpr float SLACK = 0.01f;
+
 bool Contains(fz_rect outer, fz_rect inner)
 {
-    constexpr float SLACK = 0.01f;
     return inner.x0 >= outer.x0 - SLACK && inner.y0 >= outer.y0 - SLACK && inner.x1 <= outer.x1 + SLACK
            && inner.y1 <= outer.y1 + SLACK;
+}
+
+// The two meet (a line of no width on the edge included).
+bool Meets(fz_rect a, fz_rect b)
+{
+    return a.x1 >= b.x0 - SLACK && a.x0 <= b.x1 + SLACK && a.y1 >= b.y0 - SLACK && a.y0 <= b.y1 + SLACK;
 }
 
 // A clip in force: a path or a text whose area a shading or a pattern fills, or one the reader
@@ -151,6 +168,138 @@ bool IsUprightRect(fz_context* ctx, const fz_path* path, fz_matrix ctm)
     return true;
 }
 
+// A subpath flattened into lines, in the device's space.
+struct Polyline
+{
+    std::vector<fz_point> pts;
+    bool closed = false;
+};
+
+// Finer than marking tells apart, in points.
+constexpr float FLAT = 0.01f;
+constexpr int MAX_PIECES = 1000;
+
+// The path through ctm as polylines, each curve in pieces no farther than FLAT from it.
+std::vector<Polyline> Flatten(fz_context* ctx, const fz_path* path, fz_matrix ctm)
+{
+    struct Walk
+    {
+        std::vector<Polyline> lines;
+        fz_matrix ctm;
+        fz_point cur{0, 0}, start{0, 0};
+        void To(fz_point p)
+        {
+            if (lines.empty())
+                lines.push_back({{fz_transform_point(cur, ctm)}, false});
+            lines.back().pts.push_back(fz_transform_point(p, ctm));
+            cur = p;
+        }
+        void Cubic(fz_point c1, fz_point c2, fz_point p)
+        {
+            const fz_point a = fz_transform_point(cur, ctm), b = fz_transform_point(c1, ctm), c = fz_transform_point(c2, ctm),
+                           d = fz_transform_point(p, ctm);
+            const float dd = std::max(std::hypot(a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y),
+                                      std::hypot(b.x - 2 * c.x + d.x, b.y - 2 * c.y + d.y));
+            const int n = std::clamp(int(std::ceil(std::sqrt(0.75f * dd / FLAT))), 1, MAX_PIECES);
+            if (lines.empty())
+                lines.push_back({{a}, false});
+            for (int k = 1; k <= n; ++k) {
+                const float t = float(k) / float(n), u = 1 - t;
+                lines.back().pts.push_back({u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x,
+                                            u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y});
+            }
+            cur = p;
+        }
+    } w;
+    w.ctm = ctm;
+    fz_path_walker walker = {};
+    walker.moveto = [](fz_context*, void* arg, float x, float y) {
+        auto* s = static_cast<Walk*>(arg);
+        s->cur = s->start = {x, y};
+        s->lines.push_back({{fz_transform_point(s->cur, s->ctm)}, false});
+    };
+    walker.lineto = [](fz_context*, void* arg, float x, float y) { static_cast<Walk*>(arg)->To({x, y}); };
+    walker.curveto = [](fz_context*, void* arg, float x1, float y1, float x2, float y2, float x3, float y3) {
+        static_cast<Walk*>(arg)->Cubic({x1, y1}, {x2, y2}, {x3, y3});
+    };
+    walker.quadto = [](fz_context*, void* arg, float x1, float y1, float x2, float y2) {
+        auto* s = static_cast<Walk*>(arg);
+        const fz_point c{x1, y1}, p{x2, y2}, a = s->cur;
+        s->Cubic({a.x + 2 * (c.x - a.x) / 3, a.y + 2 * (c.y - a.y) / 3}, {p.x + 2 * (c.x - p.x) / 3, p.y + 2 * (c.y - p.y) / 3}, p);
+    };
+    walker.curvetov = [](fz_context*, void* arg, float x2, float y2, float x3, float y3) {
+        auto* s = static_cast<Walk*>(arg);
+        s->Cubic(s->cur, {x2, y2}, {x3, y3});
+    };
+    walker.curvetoy = [](fz_context*, void* arg, float x1, float y1, float x3, float y3) {
+        static_cast<Walk*>(arg)->Cubic({x1, y1}, {x3, y3}, {x3, y3});
+    };
+    walker.closepath = [](fz_context*, void* arg) {
+        auto* s = static_cast<Walk*>(arg);
+        if (!s->lines.empty())
+            s->lines.back().closed = true;
+        s->cur = s->start;
+    };
+    walker.rectto = [](fz_context*, void* arg, float x0, float y0, float x1, float y1) {
+        auto* s = static_cast<Walk*>(arg);
+        s->lines.push_back({{}, true});
+        for (const fz_point p : {fz_point{x0, y0}, fz_point{x1, y0}, fz_point{x1, y1}, fz_point{x0, y1}})
+            s->lines.back().pts.push_back(fz_transform_point(p, s->ctm));
+        s->cur = s->start = {x0, y0};
+    };
+    fz_walk_path(ctx, path, &walker, &w);
+    return w.lines;
+}
+
+// The polygon cut to the box, one side at a time (Sutherland and Hodgman).
+std::vector<fz_point> CutPolygon(std::vector<fz_point> poly, fz_rect box)
+{
+    const auto cutBy = [&poly](auto inside, auto cross) {
+        std::vector<fz_point> out;
+        for (size_t k = 0; k < poly.size(); ++k) {
+            const fz_point a = poly[k], b = poly[(k + 1) % poly.size()];
+            if (inside(a))
+                out.push_back(a);
+            if (inside(a) != inside(b))
+                out.push_back(cross(a, b));
+        }
+        poly = std::move(out);
+    };
+    const auto atX = [](fz_point a, fz_point b, float x) { return fz_point{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    const auto atY = [](fz_point a, fz_point b, float y) { return fz_point{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    cutBy([&](fz_point p) { return p.x >= box.x0; }, [&](fz_point a, fz_point b) { return atX(a, b, box.x0); });
+    cutBy([&](fz_point p) { return p.x <= box.x1; }, [&](fz_point a, fz_point b) { return atX(a, b, box.x1); });
+    cutBy([&](fz_point p) { return p.y >= box.y0; }, [&](fz_point a, fz_point b) { return atY(a, b, box.y0); });
+    cutBy([&](fz_point p) { return p.y <= box.y1; }, [&](fz_point a, fz_point b) { return atY(a, b, box.y1); });
+    return poly;
+}
+
+// The part of the segment inside the box (Liang and Barsky); false when none is.
+bool CutSegment(fz_point& a, fz_point& b, fz_rect box)
+{
+    float t0 = 0, t1 = 1;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - box.x0, box.x1 - a.x, a.y - box.y0, box.y1 - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const float r = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    const fz_point from = a;
+    a = {from.x + t0 * dx, from.y + t0 * dy};
+    b = {from.x + t1 * dx, from.y + t1 * dy};
+    return true;
+}
+
 class PdfDraw;
 
 struct Device
@@ -175,6 +324,8 @@ public:
 
     unsigned m_left = 0;
     bool m_failed = false;
+    // The page's crop box in the space the device is given: paint wholly outside it is left out.
+    fz_rect m_crop = fz_infinite_rect;
 
     static fz_device* NewDevice(fz_context* ctx, PdfDraw* self);
 
@@ -213,7 +364,19 @@ private:
             return;
         for (size_t k = 0; k < below && k < m_clips.size(); ++k)
             if (!(m_clips[k].rect && Contains(m_clips[k].bounds, painted)))
-                m_left |= PDFOUT_CLIP;
+                m_left |= VecOmitBit(OMIT_CLIP);
+        if (m_deepClips > 0)
+            m_left |= VecOmitBit(OMIT_CLIP);
+    }
+
+    // Paint whose outlines lie within these bounds is on the page; what lies wholly off it is
+    // left out, and that and what reaches past its edge (cut there, by Walk) are told.
+    bool OnPage(fz_rect outlines)
+    {
+        if (fz_is_empty_rect(outlines) || Contains(m_crop, outlines))
+            return true;
+        m_left |= VecOmitBit(OMIT_OUTSIDE);
+        return Meets(outlines, m_crop);
     }
 
     // The path through matrix into the builder, painted as fill says (a fill closes every
@@ -238,7 +401,17 @@ private:
         return r.ok;
     }
 
-    bool Walk(fz_context* ctx, const fz_path* path, const CMatrix2d& m, bool fill)
+    // The path through ctm (then toPage) into the builder, cut at the crop box where it reaches
+    // past it.
+    bool Walk(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
+    {
+        const fz_rect bounds = fz_bound_path(ctx, path, nullptr, ctm);
+        if (fz_is_infinite_rect(m_crop) || Contains(m_crop, bounds))
+            return WalkWhole(ctx, path, Through(ctm), fill);
+        return WalkCut(ctx, path, ctm, fill);
+    }
+
+    bool WalkWhole(fz_context* ctx, const fz_path* path, const CMatrix2d& m, bool fill)
     {
         Replay r;
         r.self = this;
@@ -303,6 +476,53 @@ private:
 
     CMatrix2d Through(fz_matrix ctm) const { return ToMatrix(ctm) * m_toPage; }
 
+    // A path that reaches past the crop box, as lines cut at it: a fill's subpaths each cut to
+    // the box as polygons (which keeps every point's winding inside it), a stroke's lines cut
+    // into the pieces that lie inside.
+    bool WalkCut(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
+    {
+        const std::vector<Polyline> lines = Flatten(ctx, path, ctm);
+        bool ok = true;
+        const auto to = [this](fz_point p) { return m_toPage.TransformPt(Pt2d(p.x, p.y)); };
+        for (const Polyline& line : lines) {
+            if (fill) {
+                const std::vector<fz_point> cut = CutPolygon(line.pts, m_crop);
+                if (cut.size() < 3)
+                    continue;
+                ok = ok && m_b.MoveTo(to(cut[0]));
+                for (size_t k = 1; k < cut.size() && ok; ++k)
+                    ok = m_b.LineTo(to(cut[k]));
+                ok = ok && m_b.Close();
+                continue;
+            }
+            std::vector<fz_point> pts = line.pts;
+            if (line.closed && !pts.empty())
+                pts.push_back(pts.front());
+            bool open = false;
+            for (size_t k = 1; k < pts.size() && ok; ++k) {
+                fz_point a = pts[k - 1], b = pts[k];
+                if (!CutSegment(a, b, m_crop)) {
+                    ok = !open || m_b.EndChain();
+                    open = false;
+                    continue;
+                }
+                if (!open || !(a.x == pts[k - 1].x && a.y == pts[k - 1].y)) {
+                    ok = (!open || m_b.EndChain()) && m_b.MoveTo(to(a));
+                    open = true;
+                }
+                ok = ok && m_b.LineTo(to(b));
+                // A piece that leaves the box ends there.
+                if (!(b.x == pts[k].x && b.y == pts[k].y)) {
+                    ok = ok && m_b.EndChain();
+                    open = false;
+                }
+            }
+            if (open)
+                ok = ok && m_b.EndChain();
+        }
+        return ok || Stop();
+    }
+
     static nc_Fill Colour(fz_context* ctx, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
     {
         float rgb[3] = {0, 0, 0};
@@ -329,10 +549,10 @@ private:
                 fz_try(ctx) { outline = fz_outline_glyph(ctx, span->font, item.gid, fz_concat(trm, ctm)); }
                 fz_catch(ctx) { outline = nullptr; }
                 if (!outline) {
-                    m_left |= PDFOUT_TEXT;
+                    m_left |= VecOmitBit(OMIT_TEXT);
                     continue;
                 }
-                const bool ok = Walk(ctx, outline, m_toPage, fill);
+                const bool ok = Walk(ctx, outline, fz_identity, fill);
                 fz_drop_path(ctx, outline);
                 if (!ok || !Going())
                     return false;
@@ -344,7 +564,7 @@ private:
     bool FillClipArea(fz_context* ctx, const Clip& c)
     {
         if (c.path)
-            return Walk(ctx, c.path, Through(c.ctm), true);
+            return Walk(ctx, c.path, c.ctm, true);
         if (c.text)
             return Glyphs(ctx, c.text, c.ctm, true);
         return false;
@@ -356,10 +576,13 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
-        d.CheckClips(fz_bound_path(ctx, path, nullptr, ctm), d.m_clips.size());
+        const fz_rect painted = fz_bound_path(ctx, path, nullptr, ctm);
+        if (!d.OnPage(painted))
+            return;
+        d.CheckClips(painted, d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
-        d.Walk(ctx, path, d.Through(ctm), true);
+        d.Walk(ctx, path, ctm, true);
     }
 
     static void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
@@ -368,10 +591,12 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        if (!d.OnPage(fz_bound_path(ctx, path, nullptr, ctm)))
+            return;
         d.CheckClips(fz_bound_path(ctx, path, stroke, ctm), d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(VECPAINT_DRAWN, nc_Fill());
-        d.Walk(ctx, path, d.Through(ctm), false);
+        d.Walk(ctx, path, ctm, false);
     }
 
     static void FillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace* cs,
@@ -380,7 +605,10 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
-        d.CheckClips(fz_bound_text(ctx, text, nullptr, ctm), d.m_clips.size());
+        const fz_rect painted = fz_bound_text(ctx, text, nullptr, ctm);
+        if (!d.OnPage(painted))
+            return;
+        d.CheckClips(painted, d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
         d.Glyphs(ctx, text, ctm, true);
@@ -392,13 +620,23 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        if (!d.OnPage(fz_bound_text(ctx, text, nullptr, ctm)))
+            return;
         d.CheckClips(fz_bound_text(ctx, text, stroke, ctm), d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(VECPAINT_DRAWN, nc_Fill());
         d.Glyphs(ctx, text, ctm, false);
     }
 
-    void Push(Clip c) { m_clips.push_back(c); }
+    void Push(fz_context* ctx, Clip c)
+    {
+        if (m_clips.size() < MAX_CLIPS && m_deepClips == 0) {
+            m_clips.push_back(c);
+            return;
+        }
+        Drop(ctx, c);
+        ++m_deepClips;
+    }
 
     static void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect)
     {
@@ -408,7 +646,7 @@ private:
         c.evenOdd = evenOdd != 0;
         c.bounds = fz_bound_path(ctx, path, nullptr, ctm);
         c.rect = IsUprightRect(ctx, path, ctm);
-        Of(dev).Push(c);
+        Of(dev).Push(ctx, c);
     }
 
     static void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
@@ -416,7 +654,7 @@ private:
     {
         Clip c;
         c.bounds = fz_bound_path(ctx, path, stroke, ctm);
-        Of(dev).Push(c);
+        Of(dev).Push(ctx, c);
     }
 
     static void ClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect)
@@ -425,7 +663,7 @@ private:
         c.text = fz_keep_text(ctx, text);
         c.ctm = ctm;
         c.bounds = fz_bound_text(ctx, text, nullptr, ctm);
-        Of(dev).Push(c);
+        Of(dev).Push(ctx, c);
     }
 
     static void ClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
@@ -433,20 +671,23 @@ private:
     {
         Clip c;
         c.bounds = fz_bound_text(ctx, text, stroke, ctm);
-        Of(dev).Push(c);
+        Of(dev).Push(ctx, c);
     }
 
     static void ClipImageMask(fz_context* ctx, fz_device* dev, fz_image*, fz_matrix ctm, fz_rect)
     {
         Clip c;
         c.bounds = fz_transform_rect(fz_unit_rect, ctm);
-        Of(dev).Push(c);
-        (void)ctx;
+        Of(dev).Push(ctx, c);
     }
 
     static void PopClip(fz_context* ctx, fz_device* dev)
     {
         PdfDraw& d = Of(dev);
+        if (d.m_deepClips > 0) {
+            --d.m_deepClips;
+            return;
+        }
         if (d.m_clips.empty())
             return;
         Drop(ctx, d.m_clips.back());
@@ -465,12 +706,14 @@ private:
             return;
         // A clip as large as a whole page of the interpreter's is no area the art gave the shading.
         const auto pageSized = [](const Clip& c) { return c.bounds.x1 - c.bounds.x0 >= MAX_SHADED || c.bounds.y1 - c.bounds.y0 >= MAX_SHADED; };
-        if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function || d.m_clips.empty()
+        if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function || d.m_clips.empty() || d.m_deepClips > 0
             || (!d.m_clips.back().path && !d.m_clips.back().text) || pageSized(d.m_clips.back())) {
-            d.m_left |= PDFOUT_SHADING;
+            d.m_left |= VecOmitBit(OMIT_SHADING);
             return;
         }
         const Clip& area = d.m_clips.back();
+        if (!d.OnPage(area.bounds))
+            return;
         d.CheckClips(area.bounds, d.m_clips.size() - 1);
         const int n = fz_colorspace_n(ctx, shade->colorspace);
         const float(*coords)[3] = shade->u.l_or_r.coords;
@@ -507,31 +750,31 @@ private:
         d.m_b.NextElement();
         d.m_b.SetGradientPaint(area.evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, d.m_b.AddGradient(std::move(g)));
         if (!d.FillClipArea(ctx, area))
-            d.m_left |= PDFOUT_SHADING;
+            d.m_left |= VecOmitBit(OMIT_SHADING);
     }
 
     static void FillImage(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params)
     {
         if (Of(dev).Painting())
-            Of(dev).m_left |= PDFOUT_PICTURE;
+            Of(dev).m_left |= VecOmitBit(OMIT_PICTURE);
     }
 
     static void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*, float,
                               fz_color_params)
     {
         if (Of(dev).Painting())
-            Of(dev).m_left |= PDFOUT_PICTURE;
+            Of(dev).m_left |= VecOmitBit(OMIT_PICTURE);
     }
 
     // A soft mask: what defines it paints nothing; it stands as a clip until its pop.
-    static void BeginMask(fz_context*, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*, fz_color_params)
+    static void BeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int, fz_colorspace*, const float*, fz_color_params)
     {
         PdfDraw& d = Of(dev);
         ++d.m_maskDefining;
         Clip c;
         c.bounds = area;
-        d.m_clips.push_back(c);
-        d.m_left |= PDFOUT_MASK;
+        d.Push(ctx, c);
+        d.m_left |= VecOmitBit(OMIT_MASK);
     }
 
     static void EndMask(fz_context*, fz_device* dev)
@@ -572,13 +815,13 @@ private:
     static int BeginTile(fz_context* ctx, fz_device* dev, fz_rect, fz_rect, float, float, fz_matrix, int)
     {
         PdfDraw& d = Of(dev);
-        if (d.Going() && d.Painting() && !d.m_clips.empty()) {
+        if (d.Going() && d.Painting() && !d.m_clips.empty() && d.m_deepClips == 0) {
             d.m_b.NextElement();
             d.m_b.SetPaint(VECPAINT_NONZERO, VecFill(0, 0, 0, 1));
             d.FillClipArea(ctx, d.m_clips.back());
         }
         ++d.m_tiles;
-        d.m_left |= PDFOUT_PATTERN;
+        d.m_left |= VecOmitBit(OMIT_COLOURSPACE);
         return 0;
     }
 
@@ -593,6 +836,7 @@ private:
     CMatrix2d m_toPage;
     fz_cookie& m_cookie;
     std::vector<Clip> m_clips;
+    size_t m_deepClips = 0;   // clips past MAX_CLIPS, in force above m_clips
     unsigned m_calls = 0;
     int m_maskDefining = 0;
     int m_tiles = 0;
@@ -628,42 +872,133 @@ fz_device* PdfDraw::NewDevice(fz_context* ctx, PdfDraw* self)
     return &f;
 }
 
+// A device that only sees whether a page paints: at its first paint it ends the page's run.
+struct PaintSeen
+{
+    fz_device super;
+    fz_cookie* cookie;
+    bool painted;
+};
+
+void Seen(fz_device* dev)
+{
+    auto* d = reinterpret_cast<PaintSeen*>(dev);
+    d->painted = true;
+    std::atomic_ref<int>(d->cookie->abort).store(1);
+}
+
+fz_device* NewPaintSeen(fz_context* ctx, fz_cookie* cookie)
+{
+    auto* d = fz_new_derived_device(ctx, PaintSeen);
+    d->cookie = cookie;
+    d->painted = false;
+    d->super.fill_path = [](fz_context*, fz_device* dev, const fz_path*, int, fz_matrix, fz_colorspace*, const float*,
+                            float, fz_color_params) { Seen(dev); };
+    d->super.stroke_path = [](fz_context*, fz_device* dev, const fz_path*, const fz_stroke_state*, fz_matrix,
+                              fz_colorspace*, const float*, float, fz_color_params) { Seen(dev); };
+    d->super.fill_text = [](fz_context*, fz_device* dev, const fz_text*, fz_matrix, fz_colorspace*, const float*, float,
+                            fz_color_params) { Seen(dev); };
+    d->super.stroke_text = [](fz_context*, fz_device* dev, const fz_text*, const fz_stroke_state*, fz_matrix,
+                              fz_colorspace*, const float*, float, fz_color_params) { Seen(dev); };
+    d->super.fill_shade = [](fz_context*, fz_device* dev, fz_shade*, fz_matrix, float, fz_color_params) { Seen(dev); };
+    d->super.fill_image = [](fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params) { Seen(dev); };
+    d->super.fill_image_mask = [](fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*,
+                                  float, fz_color_params) { Seen(dev); };
+    return &d->super;
+}
+
+// A page after the first paints something (a blank one, as an interpreter ends a program with,
+// is no page left out). Ends the run as soon as one does.
+bool LaterPagePaints(fz_context* ctx, pdf_document* doc, int pages, fz_cookie& cookie)
+{
+    bool painted = false;
+    for (int k = 1; k < pages && !painted && !cookie.abort; ++k) {
+        pdf_page* page = nullptr;
+        fz_device* dev = nullptr;
+        fz_var(page);
+        fz_var(dev);
+        fz_try(ctx)
+        {
+            page = pdf_load_page(ctx, doc, k);
+            dev = NewPaintSeen(ctx, &cookie);
+            pdf_run_page(ctx, page, dev, fz_identity, &cookie);
+            painted = reinterpret_cast<PaintSeen*>(dev)->painted;
+        }
+        fz_always(ctx)
+        {
+            fz_drop_device(ctx, dev);
+            fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        }
+        fz_catch(ctx)
+        {
+            // A later page that cannot be read is no less a page left out.
+            painted = true;
+        }
+    }
+    return painted;
+}
+
+// What running the first page found besides its paint.
+struct PageRun
+{
+    int pages = 0;
+    bool laterPaints = false;   // a page after the first paints
+    bool opened = false;    // the document and its first page opened (whatever the page held)
+    bool damaged = false;   // repaired, a stream that could not be read whole, or a page ended early
+    int warnings = 0;       // the library's warnings while the page ran
+};
+
+// The page is shown turned (its /Rotate).
+bool Turned(fz_matrix pageCtm)
+{
+    return !(pageCtm.b == 0 && pageCtm.c == 0 && pageCtm.a > 0 && pageCtm.d < 0);
+}
+
 // Opens the document and runs its first page into the device; the library's errors end here.
-// 1 when the page ran, 0 when the file could not be opened.
-int RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cookie& cookie, int& pages)
+void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cookie& cookie, PageRun& run)
 {
     fz_buffer* buf = nullptr;
     fz_stream* stm = nullptr;
     pdf_document* doc = nullptr;
     pdf_page* page = nullptr;
     fz_device* dev = nullptr;
-    int ran = 0;
     fz_var(buf);
     fz_var(stm);
     fz_var(doc);
     fz_var(page);
     fz_var(dev);
-    fz_var(ran);
     fz_try(ctx)
     {
         buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(pdf.constData()),
                                              size_t(pdf.size()));
         stm = fz_open_buffer(ctx, buf);
         doc = pdf_open_document_with_stream(ctx, stm);
-        pages = pdf_count_pages(ctx, doc);
-        if (pages > 0) {
+        run.pages = pdf_count_pages(ctx, doc);
+        run.opened = run.pages <= 0;
+        if (run.pages > 0) {
             page = pdf_load_page(ctx, doc, 0);
             fz_rect media;
             fz_matrix pageCtm;
             pdf_page_transform(ctx, page, &media, &pageCtm);
+            run.opened = true;
+            // The page's own user space, Y up, whatever its box.
+            fz_matrix base = fz_invert_matrix(pageCtm);
+            draw.m_crop = media;
+            if (Turned(pageCtm)) {
+                // Turned as it shows, Y up, its lower left corner where its box's is.
+                const fz_rect shown = fz_transform_rect(media, pageCtm);
+                base = fz_make_matrix(1, 0, 0, -1, media.x0 - shown.x0, media.y0 + shown.y1);
+                draw.m_crop = fz_make_rect(media.x0, media.y0, media.x0 + shown.x1 - shown.x0, media.y0 + shown.y1 - shown.y0);
+            }
             dev = PdfDraw::NewDevice(ctx, &draw);
-            ran = 1;
-            // The page's own user space, Y up, whatever its box and turn.
-            pdf_run_page_contents(ctx, page, dev, fz_invert_matrix(pageCtm), &cookie);
+            const int before = run.warnings;
+            pdf_run_page_contents(ctx, page, dev, base, &cookie);
             fz_close_device(ctx, dev);
-        } else {
-            ran = 1;
+            // A stream cut or damaged is read as far as it goes, with a warning.
+            run.damaged = cookie.errors > 0 || run.warnings > before;
+            run.laterPaints = !cookie.abort && LaterPagePaints(ctx, doc, run.pages, cookie);
         }
+        run.damaged = run.damaged || pdf_was_repaired(ctx, doc);
     }
     fz_always(ctx)
     {
@@ -676,35 +1011,98 @@ int RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cooki
     fz_catch(ctx)
     {
         // A page that failed part way keeps what it painted.
+        run.damaged = true;
     }
-    return ran;
 }
+
+// The page run in a thread of its own, watched from the caller's: the builder's budget and the
+// caller's Cancel abort the library's cookie whatever the page does (it may paint nothing for
+// long), and progress is reported here, where the caller's progress function may run.
+class Watch
+{
+public:
+    Watch(CVecBuilder& b, fz_cookie& cookie) : m_b(b), m_cookie(cookie), m_progress(b.TakeProgress()) {}
+    ~Watch() { m_b.SetProgress(std::move(m_progress)); }
+
+    // Runs work in the other thread until it ends; false when the budget or Cancel ended it.
+    template <class Work>
+    bool Run(Work work)
+    {
+        using Clock = std::chrono::steady_clock;
+        const qint64 budget = m_b.BudgetLeftMs();
+        const auto start = Clock::now();
+        const auto interval = std::chrono::milliseconds(CVecBuilder::ProgressInterval());
+        auto reported = start - interval;
+        bool done = false, cancelled = false, overBudget = false;
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::thread worker([&] {
+            work();
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done) {
+            ended.wait_for(lock, std::chrono::milliseconds(WATCH_MS), [&] { return done; });
+            if (done || cancelled || overBudget)
+                continue;
+            const auto now = Clock::now();
+            if (budget >= 0 && now - start > std::chrono::milliseconds(budget)) {
+                overBudget = true;
+            } else if (m_progress && now - reported >= interval) {
+                reported = now;
+                lock.unlock();
+                cancelled = !m_progress(-1.0);
+                lock.lock();
+            }
+            if (cancelled || overBudget)
+                std::atomic_ref<int>(m_cookie.abort).store(1);
+        }
+        lock.unlock();
+        worker.join();
+        if (cancelled || overBudget)
+            return m_b.EndedBy(cancelled);
+        return true;
+    }
+
+private:
+    CVecBuilder& m_b;
+    fz_cookie& m_cookie;
+    std::function<bool(double)> m_progress;
+};
 
 } // namespace
 
 int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& toPage, unsigned& leftOut, int& error)
 {
-    Memory memory;
-    const fz_alloc_context alloc = {&memory, Alloc, Realloc, Free};
-    fz_context* ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT / 4);
-    if (!ctx) {
-        error = VECERR_DAMAGED;
-        return 0;
-    }
-    fz_set_warning_callback(ctx, Quiet, nullptr);
-    fz_set_error_callback(ctx, Quiet, nullptr);
     fz_cookie cookie = {};
     PdfDraw draw(b, toPage, cookie);
-    int pages = 0;
-    const int ran = RunFirstPage(ctx, pdf, draw, cookie, pages);
-    draw.Release(ctx);
-    fz_drop_context(ctx);
-    leftOut |= draw.m_left | (pages > 1 ? PDFOUT_PAGES : 0u);
-    if (!ran) {
+    PageRun run;
+    bool created = true;
+    Watch watch(b, cookie);
+    const bool kept = watch.Run([&] {
+        Memory memory;
+        const fz_alloc_context alloc = {&memory, Alloc, Realloc, Free};
+        fz_context* ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT / 4);
+        if (!ctx) {
+            created = false;
+            return;
+        }
+        fz_set_warning_callback(ctx, [](void* user, const char*) { ++static_cast<PageRun*>(user)->warnings; }, &run);
+        fz_set_error_callback(ctx, Quiet, nullptr);
+        RunFirstPage(ctx, pdf, draw, cookie, run);
+        draw.Release(ctx);
+        fz_drop_context(ctx);
+    });
+    leftOut |= draw.m_left | (run.laterPaints ? VecOmitBit(OMIT_PAGES) : 0u);
+    if (!created || !run.opened) {
         error = VECERR_DAMAGED;
         return 0;
     }
-    if (draw.m_failed || b.IsFailed())
+    if (!kept || draw.m_failed || b.IsFailed())
         return b.Fail();
+    if (run.damaged)
+        b.NoteIncomplete();
     return 1;
 }

@@ -4,29 +4,23 @@
 // with its matrix, fill rule (a fill by its own, a stroke as drawn), colour converted to RGB and
 // opacity; transparency groups as the builder's groups; axial and radial shadings as gradients
 // over the clip they fill; texts as the outlines of their glyphs (each text one element, by
-// non-zero winding). What is not drawn is told back (VecPdfLeftOut): pictures, other shadings,
-// clipping that cuts what is painted (clips are not applied), soft masks, further pages, and
-// glyphs that have no outline.
+// non-zero winding). The page is read as it shows: turned by its /Rotate (Y up, its lower left
+// corner where its box's is), cut at its crop box. What is not drawn is told back (VecOmitBit):
+// pictures, other shadings, clipping that cuts what is painted (clips are not applied), soft
+// masks, further pages that paint, art outside the crop box, and glyphs that have no outline.
 //
 // The library runs in this process on the bytes given, in a context of its own bounded in
-// memory (PDF_MAX_MEMORY); the builder's time budget, Cancel and limits end the run.
+// memory (PDF_MAX_MEMORY), in a thread of its own watched from the caller's: the builder's time
+// budget and Cancel abort it whatever the page does, and progress is reported meanwhile; the
+// builder's limits end it too. A repaired file, a stream that could not be read whole or a page
+// that failed part way gives what was read, named incomplete (CVecBuilder::NoteIncomplete).
 
+#include "platform/fennix/vector/VecLeftOut.h"
 #include "platform/gometa/Matrix2d.h"
 
 #include <QByteArray>
 
 class CVecBuilder;
-
-// What a read left out, one bit each.
-enum VecPdfLeftOut : unsigned {
-    PDFOUT_TEXT = 1,       // glyphs without outlines (bitmap fonts)
-    PDFOUT_PICTURE = 2,    // raster images and stencil masks
-    PDFOUT_SHADING = 4,    // shadings other than axial and radial, or with nothing to fill
-    PDFOUT_CLIP = 8,       // clips that cut what was painted under them
-    PDFOUT_MASK = 16,      // soft masks
-    PDFOUT_PAGES = 32,     // pages after the first
-    PDFOUT_PATTERN = 64,   // pattern fills: their areas painted black
-};
 
 inline constexpr size_t PDF_MAX_MEMORY = size_t(1) << 30;
 

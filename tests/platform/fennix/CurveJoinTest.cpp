@@ -166,7 +166,8 @@ TEST(CurveJoinTest, TheGridFindsWhatAScanOfTheWholeListFinds)
 
 // Ends crowded at one point join as a scan of the whole list joins them: a star of lines of two
 // pens, drawn from or to the hub, the hub on a corner of the grid's cells or its ends scattered
-// within the tolerance of it, copies of one line, and pieces of no length at the hub.
+// within the tolerance of it (so many that their cells are searched on a finer grid), copies of
+// one line, and pieces of no length at the hub.
 TEST(CurveJoinTest, EndsCrowdedAtOnePointJoinAsAScanJoinsThem)
 {
     const double tol = 0.01;
@@ -197,6 +198,18 @@ TEST(CurveJoinTest, EndsCrowdedAtOnePointJoinAsAScanJoinsThem)
              std::vector<std::unique_ptr<CEntCurve2d>> out;
              for (int k = 0; k < 50; ++k)
                  out.push_back(k % 3 ? std::make_unique<CEntCurve2d>(Pt2d(0, 0), Pt2d(3, 0)) : std::make_unique<CEntCurve2d>(Pt2d(3, 0), Pt2d(0, 0)));
+             return out;
+         }},
+        {"many ends scattered at random round a corner of cells",
+         [] {
+             std::vector<std::unique_ptr<CEntCurve2d>> out;
+             std::mt19937 rng(11);
+             std::uniform_real_distribution<double> near(-0.004, 0.004);
+             for (int k = 0; k < 600; ++k) {
+                 out.push_back(std::make_unique<CEntCurve2d>(Pt2d(0.02 + near(rng), 0.03 + near(rng)),
+                                                             Pt2d((k % 30) * 0.5 + 1, (k / 30) * 0.5 + 1)));
+                 out.back()->SetPen(k % 5 == 0);
+             }
              return out;
          }},
         {"pieces of no length at the hub",

@@ -10,6 +10,7 @@
 #include "tests/platform/fennix/FontconfigMatch.h"
 #include "tests/support/CraftedVectorFiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainterPath>
 #include <QRawFont>
@@ -59,12 +60,12 @@ Summary Read(VecFormat f, const QByteArray& data, bool dxfInch = false, bool int
     return s;
 }
 
-void ExpectBox(const Box2d& b, double x1, double y1, double x2, double y2)
+void ExpectBox(const Box2d& b, double x1, double y1, double x2, double y2, double tol = 1e-6)
 {
-    EXPECT_NEAR(b.x1, x1, 1e-6);
-    EXPECT_NEAR(b.y1, y1, 1e-6);
-    EXPECT_NEAR(b.x2, x2, 1e-6);
-    EXPECT_NEAR(b.y2, y2, 1e-6);
+    EXPECT_NEAR(b.x1, x1, tol);
+    EXPECT_NEAR(b.y1, y1, tol);
+    EXPECT_NEAR(b.x2, x2, tol);
+    EXPECT_NEAR(b.y2, y2, tol);
 }
 
 QByteArray Dxf(const QByteArray& header, const QByteArray& blocks, const QByteArray& ents)
@@ -307,6 +308,8 @@ TEST(VecImportTest, SharedExtensionsAreDecidedByContent)
         {"a.DXF", "", VECFMT_DXF},
         {"a.txt", "<?xml version='1.0'?><svg/>", VECFMT_SVG},
         {"a.dat", "%PDF-1.4", VECFMT_AI},
+        {"a.pdf", "mail header\r\n%PDF-1.4", VECFMT_AI},
+        {"a.ps", "\xC5\xD0\xD3\xC6 a DOS EPS header", VECFMT_AI},
         {"a.dat", "hello", VECFMT_UNKNOWN},
     };
     for (const auto& c : cases) {
@@ -1393,3 +1396,175 @@ TEST(VecImportTest, AiReaderReportsProgressAndSeesCancel)
         }
     CVecBuilder::SetProgressInterval(interval);
 }
+
+namespace {
+
+VecReadResult ReadAi(const QByteArray& data, const VecReadOptions& opt = VecReadOptions())
+{
+    VecReadResult r;
+    CVecImport::ReadData(VECFMT_AI, data, opt, r);
+    return r;
+}
+
+Box2d BoxOf(const VecReadResult& r)
+{
+    Box2d box;
+    for (const auto& c : r.m_chains)
+        box += c->GetBox();
+    return box;
+}
+
+constexpr double PT = 25.4 / 72;
+
+// An EPS whose prolog defines a procedure that paints a square of 72 points: only the
+// interpreter draws it.
+const QByteArray EPS_SQUARE = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n%%BeginProlog\n"
+                              "/sq {0 0 moveto 72 0 lineto 72 72 lineto 0 72 lineto closepath fill} def\n%%EndProlog\n";
+
+// Whatever letters its picture data holds, an EPS is run by the interpreter; a DOS header and the
+// bytes before "%PDF" are passed, so the reader is picked on what the file holds.
+TEST(VecImportTest, EveryPostScriptFileIsReadByTheReaderItsOneSniffPicks)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"hexadecimal picture data", EPS_SQUARE + "sq\ngsave 72 72 scale 2 2 8 [2 0 0 2 0 0] {currentfile 2 string "
+                                                  "readhexstring pop} image\nff00 f\nc 0 0\ngrestore\n%%EOF\n"},
+        {"ASCII85 picture data", EPS_SQUARE + "sq\ngsave 72 72 scale 2 2 8 [2 0 0 2 0 0] currentfile /ASCII85Decode "
+                                              "filter image\nf\n!!!!~>\ngrestore\n%%EOF\n"},
+        {"an ASCII85 string", EPS_SQUARE + "sq\n<~!>\nf\n!!~> pop\n%%EOF\n"},
+        {"a DOS EPS header", DosEps(EPS_SQUARE + "sq\n%%EOF\n")},
+        {"a newline before %PDF", "\n" + OnePagePdf("/MediaBox[0 0 200 200]", "2 0 0 2 0 0 cm 0 0 36 36 re f")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadAi(c.data);
+        EXPECT_EQ(r.m_nError, VECERR_OK) << r.m_notes.join('|').toStdString();
+        // The interpreter's page keeps points to a few ten-thousandths.
+        ExpectBox(BoxOf(r), 0, 0, 25.4, 25.4, 1e-3);
+        EXPECT_EQ(r.m_notes.filter("incomplete").size(), 0) << r.m_notes.join('|').toStdString();
+    }
+}
+
+// An EPS of the AI body's words that paints also by a procedure of its own prolog: the
+// interpreter cannot run it, and the word reader names what the procedure draws.
+TEST(VecImportTest, APrologProcedureTheWordReaderPassesOverIsNamed)
+{
+    const VecReadResult r = ReadAi(EPS_SQUARE + "0 0 m 72 0 l 72 72 l f\nsq\n%%EOF\n");
+    ASSERT_EQ(r.m_nError, VECERR_OK);
+    EXPECT_EQ(r.m_notes.filter("procedures of its own").size(), 1) << r.m_notes.join('|').toStdString();
+}
+
+// The 4 byte length qCompress puts before a zlib stream, taken off.
+QByteArray Zlib(const QByteArray& data)
+{
+    return qCompress(data).mid(4);
+}
+
+// A PDF whose page is cut (a cut download, a cut compressed stream) gives what it holds up to
+// the cut and says it is incomplete; the whole file says nothing.
+TEST(VecImportTest, APdfReadOnlyInPartIsNamedIncomplete)
+{
+    QByteArray lines;
+    for (int k = 0; k < 100; ++k)
+        lines += "0 " + QByteArray::number(k) + " m 100 " + QByteArray::number(k) + " l S\n";
+    const QByteArray whole = OnePagePdf("/MediaBox[0 0 200 200]", lines);
+    const QByteArray packed = Zlib(lines);
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+        bool incomplete;
+    } cases[] = {
+        {"whole", whole, false},
+        {"whole, compressed", PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                                     "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
+                                     PdfStream("/Filter/FlateDecode", packed)}), false},
+        {"a cut download", whole.left(whole.size() * 6 / 10), true},
+        {"a cut compressed stream", PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                                           "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
+                                           PdfStream("/Filter/FlateDecode", packed.left(packed.size() / 2))}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadAi(c.data);
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        EXPECT_EQ(r.m_chains.size() == 100, !c.incomplete);
+        EXPECT_GT(r.m_chains.size(), 0u);
+        EXPECT_EQ(r.m_notes, c.incomplete ? QStringList{CVecBuilder::IncompleteText()} : QStringList());
+    }
+}
+
+// The budget and Cancel hold whatever the page does, and progress is told meanwhile: a page
+// that paints nothing for long is stopped within a second.
+TEST(VecImportTest, APdfPaintingNothingForLongStopsAtTheBudgetAndAtCancel)
+{
+    const QByteArray pdf = EndlessFormsPdf();
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "budget");
+        VecReadOptions opt;
+        int calls = 0;
+        if (cancel)
+            opt.m_progress = [&calls](double) { return ++calls < 2; };
+        else
+            opt.m_nTimeBudgetMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        const VecReadResult r = ReadAi(pdf, opt);
+        EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_BUDGET);
+        EXPECT_LT(clock.elapsed(), (cancel ? 0 : opt.m_nTimeBudgetMs) + 1000);
+        if (cancel)
+            EXPECT_EQ(calls, 2);
+    }
+}
+
+// A page is read as it shows: turned by its /Rotate, cut at its crop box (art wholly outside it
+// left out, all outside it named); of a PostScript program, as of a PDF, only the first page is read and the
+// later ones that paint are named.
+TEST(VecImportTest, APdfPageIsReadAsItShows)
+{
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "PostScript of two pages, each ending in showpage" : "PostScript of two pages");
+        const VecReadResult r = ReadAi("%!PS\n0 0 72 72 rectfill showpage\n200 200 72 72 rectfill"
+                                       + QByteArray(closing ? " showpage\n" : "\n"));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        ExpectBox(BoxOf(r), 0, 0, 25.4, 25.4, 1e-3);
+        EXPECT_EQ(r.m_notes.filter("Only the first page").size(), 1) << r.m_notes.join('|').toStdString();
+    }
+    {
+        SCOPED_TRACE("one page ending in showpage");
+        const VecReadResult r = ReadAi("%!PS\n0 0 72 72 rectfill showpage\n");
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('|').toStdString();
+    }
+    {
+        SCOPED_TRACE("turned a quarter");
+        const VecReadResult r = ReadAi(OnePagePdf("/MediaBox[0 0 200 100]/Rotate 90", "0 0 100 50 re f"));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        ExpectBox(BoxOf(r), 0, 100 * PT, 50 * PT, 200 * PT);
+    }
+    {
+        SCOPED_TRACE("a crop box");
+        const VecReadResult r = ReadAi(OnePagePdf("/MediaBox[0 0 200 200]/CropBox[0 0 100 100]",
+                                                  "10 10 20 20 re f 150 150 20 20 re f 90 80 20 20 re f 0 50 m 150 50 l S"));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        // Wholly outside: left out; reaching past the box: cut at it.
+        ASSERT_EQ(r.m_chains.size(), 3u);
+        ExpectBox(r.m_chains[1]->GetBox(), 90 * PT, 80 * PT, 100 * PT, 100 * PT, 1e-4);
+        ExpectBox(r.m_chains[2]->GetBox(), 0, 50 * PT, 100 * PT, 50 * PT, 1e-4);
+        EXPECT_EQ(r.m_notes.filter("outside the page").size(), 1) << r.m_notes.join('|').toStdString();
+    }
+}
+
+// A file whose only paint is pictures is refused naming them, not as holding nothing.
+TEST(VecImportTest, AFileOfPicturesOnlyNamesThem)
+{
+    const VecReadResult r =
+        ReadAi(OnePagePdf("/MediaBox[0 0 200 200]", QByteArray("q 50 0 0 50 0 0 cm BI /W 1 /H 1 /CS /G /BPC 8 ID \xff EI Q")));
+    EXPECT_EQ(r.m_nError, VECERR_EMPTY);
+    EXPECT_TRUE(CVecImport::ErrorText(r).contains("Pictures")) << CVecImport::ErrorText(r).toStdString();
+}
+
+} // namespace
