@@ -2184,7 +2184,7 @@ protected:
     //    saves is 0; edited: unsaved edits first) and waits after the first part until killed;
     //  "hold": opens the job, says whether it came back as a run left it, waits for its end;
     //  "start": starts without a document and says whether it holds one;
-    //  "save": opens the job and saves it with the serial at 1018.
+    //  "save": opens the job and saves it with the serial at 1018, then says what it was told.
     bool PlaysOtherProgram()
     {
         const QString role = qEnvironmentVariable(kLockRole);
@@ -2213,6 +2213,8 @@ protected:
             static_cast<CEntText*>(gf_GetFennix()->GetChildHead())->m_strSnCur = QStringLiteral("1018");
             frame->GetDocument()->SetModifiedFlag(true);
             Say(frame->GetDocument()->DoFileSave() ? "SAVED" : "NOTSAVED");
+            std::printf("TOLD %s\n", qPrintable(BoxTexts().join('|')));
+            std::fflush(stdout);
         } else {
             const QStringList parts = role.split(QLatin1Char(','));
             dev->m_cfg.nSaveEachPart = parts.value(1, QStringLiteral("1")).toInt();
@@ -2362,10 +2364,12 @@ TEST_F(JobLockTest, AJobGivenBackAfterACrashIsTheProgramsItWentTo)
     gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
     const QStringList boxes = BoxTexts().mid(before);
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
-    EXPECT_TRUE(boxes[0].startsWith(job + QStringLiteral(" is being marked by another program"))) << boxes[0].toStdString();
+    // It holds the job, marking nothing.
+    const QString held = job + QStringLiteral(" is held by another program (process %1").arg(first.Pid());
+    EXPECT_TRUE(boxes[0].startsWith(held)) << boxes[0].toStdString();
     EXPECT_EQ(SerialNow(), QStringLiteral("1001"));
     EXPECT_FALSE(gf_GetFennix()->GetModifyFlag());
-    NoRun(job + QStringLiteral(" is being marked by another program"));
+    NoRun(held);
     EXPECT_EQ(workDir.readFile("jobs/job.tlx.run"), record);
 
     ASSERT_TRUE(first.End()) << first.said.toStdString();
@@ -2484,10 +2488,15 @@ TEST_F(JobLockTest, AProgramHoldsTheJobWhileItsFileLacksItsRunsValues)
     ASSERT_EQ(SerialNow(), QStringLiteral("1002"));
     const QByteArray file = workDir.readFile("job.tlx");
     {
+        // Told that this program holds it, idle: not that it marks it.
         COtherProgram other;
         ASSERT_TRUE(other.Start(Home("other"), QStringLiteral("save"), job));
         ASSERT_TRUE(other.End()) << other.said.toStdString();
         EXPECT_TRUE(other.said.contains("NOTSAVED\n")) << other.said.toStdString();
+        const QString held = QStringLiteral("TOLD %1 is held by another program (process %2 on %3), which marks nothing now")
+                                 .arg(job, QString::number(QCoreApplication::applicationPid()), QSysInfo::machineHostName());
+        EXPECT_TRUE(other.said.contains(held.toUtf8())) << other.said.toStdString();
+        EXPECT_FALSE(other.said.contains("being marked")) << other.said.toStdString();
     }
     EXPECT_EQ(workDir.readFile("job.tlx"), file);
 
