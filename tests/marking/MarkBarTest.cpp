@@ -44,9 +44,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -763,6 +766,37 @@ TEST_F(MarkBarTest, SavesThatFailDuringRunsAreToldOnceWithoutABox)
     EXPECT_TRUE(QFile::exists(cfgPath));
     EXPECT_TRUE(BoxTexts().isEmpty());
     EXPECT_FALSE(bar->IsDlgItemVisible(CMarkBar::IDC_SAVEERROR));
+    gf_SetCurFileName(QString());
+}
+
+// The bar's notice of a failing save shows its whole text however long its path: it wraps at the
+// width the bar gives it, inside the path where it must, the bar takes the lines it needs, and
+// its tooltip holds the text too.
+TEST_F(MarkBarTest, ASaveErrorOnTheBarIsShownWholeHoweverLongItsPath)
+{
+    Start(1);
+    AddSquare();
+    frame->resize(900, 700);
+    frame->show();
+    dev->m_cfg.nSaveEachPart = 1;
+    const QString doc = workDir.filePath(QStringLiteral("missing/") + QString(150, QLatin1Char('d')) + "/job.tlx");
+    gf_SetCurFileName(doc);
+    ExpectRun();
+    bar->OnMark();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    auto* label = qobject_cast<QLabel*>(bar->GetDlgItem(CMarkBar::IDC_SAVEERROR));
+    ASSERT_NE(label, nullptr);
+    const QString text = label->text();
+    ASSERT_TRUE(text.contains(doc)) << text.toStdString();
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->toolTip(), text);
+    EXPECT_TRUE(bar->rect().contains(label->geometry()));
+    const QRect inner = label->contentsRect();
+    const QRect needed =
+        QFontMetrics(label->font()).boundingRect(QRect(0, 0, inner.width(), 1 << 20), Qt::TextWrapAnywhere, text);
+    EXPECT_LE(needed.width(), inner.width());
+    EXPECT_LE(needed.height(), inner.height()) << "the label is " << inner.width() << " wide";
     gf_SetCurFileName(QString());
 }
 
