@@ -59,6 +59,8 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -67,6 +69,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -91,7 +94,8 @@ protected:
     void Start(int boards, const QByteArray& keys = QByteArray(), int unit = 0)
     {
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=" + QByteArray::number(boards)
-                                                        + "\nTIMERATE=0\n" + keys));
+                                                        + "\nTIMERATE=" + QByteArray::number(timeRate) + "\n"
+                                                        + keys));
         app = StartWithBoard([unit] { gf_GetCfg()->m_nUnitType = unit; });
         ASSERT_NE(app, nullptr);
         frame = app->GetMainFrame();
@@ -130,6 +134,23 @@ protected:
             d.OnTimer(CDlgMarkRun::RUN_TIMER);
         });
     }
+    // Every mark or light window from now on runs on its own timer and ends itself, as in the
+    // program; the script left for one more is dropped with DropRunScript.
+    static void RunWindowsAsTheyCome()
+    {
+        ExpectModal<CDlgMarkRun>([](CDlgMarkRun& d) {
+            RunWindowsAsTheyCome();
+            QEventLoop loop;
+            QObject::connect(&d, &QDialog::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
+    }
+    static void DropRunScript()
+    {
+        EXPECT_EQ(CUiScript::PendingModals(), 1);
+        EXPECT_TRUE(CUiScript::Problems().isEmpty()) << CUiScript::Problems().join('|').toStdString();
+        CUiScript::Reset();
+    }
     static int RunWindows()
     {
         int n = 0;
@@ -159,6 +180,7 @@ protected:
     CMarkBar* bar = nullptr;
     CZelDev* dev = nullptr;
     QProcess holder;
+    double timeRate = 0.0;   // of the boards Start opens: 0 instant
 };
 
 TEST_F(MarkBarTest, StartUpTakesTheFirstBoardAndWritesItsDefaultConfiguration)
@@ -462,6 +484,68 @@ TEST_F(MarkBarTest, InputsAndFunctionKeysStartExactlyOnce)
     QTest::keyClick(frame, Qt::Key_C, Qt::AltModifier);
     EXPECT_NE(bar->GetCheck(CMarkBar::IDC_CONTINUOUS), before);
     EXPECT_EQ(CUiScript::Modals().size(), 5);
+}
+
+// In the window, on a board at a slow pace: the bar's poll reads the start input 0 on its edges
+// (not latched) while no run holds the board, and the run window marks the part in wall time.
+// A press, one held on, one that bounces while its part is marked, and two presses apart each
+// start a part per press, with and without the save after each part.
+TEST_F(MarkBarTest, InTheWindowEveryPressOfTheStartInputMarksOnePart)
+{
+    timeRate = 0.05;
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+    ZelCfg& zc = dev->m_cfg;
+    zc.nOnePartPerStart = 1;
+    zc.nStartInBit = 0;
+    zc.nStartInEdge = 1;
+    zc.nStartInLatch = 0;
+    CSimBoard* sim = dev->GetSimBoard();
+    const QString job = workDir.filePath("job.tlx");
+    RunWindowsAsTheyCome();
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> changes;   // ms from the first press, the input's level
+        int parts;
+    } cases[] = {
+        {"a press", {{0, 1}, {300, 0}}, 1},
+        {"a press bouncing three times while its part is marked",
+         {{0, 1}, {300, 0}, {600, 1}, {640, 0}, {680, 1}, {720, 0}, {760, 1}, {800, 0}},
+         1},
+    };
+    for (const bool save : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (save ? ", saved after each part" : ""));
+            zc.nSaveEachPart = save;
+            gf_SetCurFileName(save ? job : QString());
+            sim->SetInput(0, 0);
+            QTest::qWait(300);
+            const int before = bar->GetPartCount();
+            QElapsedTimer wall;
+            wall.start();
+            // The contact moves on its own time, whatever window runs meanwhile.
+            std::thread contact([&] {
+                for (const auto& [ms, level] : c.changes) {
+                    std::this_thread::sleep_until(std::chrono::steady_clock::now()
+                                                  + std::chrono::milliseconds(std::max<qint64>(0, ms - wall.elapsed())));
+                    sim->SetInput(0, level);
+                }
+            });
+            // Until the contact has done and the bar has stood idle for a while.
+            QElapsedTimer idle;
+            idle.start();
+            while ((idle.elapsed() < 1500 || wall.elapsed() < c.changes.back().first) && wall.elapsed() < 20000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (bar->IsBusy())
+                    idle.restart();
+            }
+            contact.join();
+            EXPECT_EQ(bar->GetPartCount() - before, c.parts) << "in " << wall.elapsed() << " ms";
+        }
+    DropRunScript();
+    gf_SetCurFileName(QString());
 }
 
 // With the start input latched on edges, a held input is one press: one mark, however many
