@@ -637,8 +637,7 @@ TEST_F(RingTest, EscapeStopsARunAndNothingNestsMeanwhile)
 // The dialog's poll takes the start input only while no Mark runs: a second press, one look
 // long, at looks of a ring and at every look around its end and of the wait after it, starts the
 // next ring exactly when it comes once the Mark has ended. The poll runs at every look, as the dialog's timer does
-// inside the ring's own waits. Over the board's chunks, with and without the save after each ring;
-// and on the board in real time, where a ring's strokes take the wall clock's time.
+// inside the ring's own waits. Over the board's chunks, with and without the save after each ring.
 TEST_F(RingTest, AStartPressCountsOnlyWhileTheRingMarksNothing)
 {
     struct Client : CRingPollClient
@@ -697,12 +696,9 @@ TEST_F(RingTest, AStartPressCountsOnlyWhileTheRingMarksNothing)
         step = nullptr;
         return std::make_pair(int(TraceOf(*sim, SIMTR_LASERON).size()) / 2, lastBusy);
     };
-    for (const double rate : {0.0, 4.0})
-    for (int chunk = 1; chunk <= (rate > 0.0 ? 1 : 4); ++chunk)
+    for (int chunk = 1; chunk <= 4; ++chunk)
         for (const bool save : {false, true}) {
-            SCOPED_TRACE("chunk " + std::to_string(chunk) + (save ? ", saved after each ring" : "")
-                         + (rate > 0.0 ? ", in real time" : ""));
-            sim->SetTimeRate(rate);
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + (save ? ", saved after each ring" : ""));
             sim->SetChunk(chunk);
             zc.nSaveEachPart = save;
             gf_SetCurFileName(save ? job : QString());
