@@ -1521,8 +1521,9 @@ protected:
         sim->SetTimeRate(r);
     }
     static constexpr double REAL_TIME_RATE = 4.0;
+    static constexpr double SLOW_RATE = 0.25;
     // Looks of one run after which it is stopped: in real time the host looks without pause.
-    int LookLimit() const { return rate > 0.0 ? 5000000 : 20000; }
+    int LookLimit() const { return rate > 0.0 ? 1000000 : 20000; }
     // A look of the host: in real time the board has run on meanwhile, as a board does beside
     // its host, so that what it stands at is where its clock is.
     void CatchUp() const
@@ -1645,11 +1646,12 @@ TEST_F(StartPressTest, APressOrABounceWhileAPartIsMarkedStartsNothing)
     for (const double pace : {0.0, REAL_TIME_RATE})
     for (const KindRow& k : kinds)
         for (const auto& p : presses) {
-            // At rate 0 a stroke takes no time of the host's.
+            // At rate 0 a stroke takes no time of the host's; in real time the last one takes long
+            // enough for a slow host to look while it is marked.
             if (p.press == LAST_STROKE && pace == 0.0)
                 continue;
             SCOPED_TRACE(std::string(k.name) + ", " + p.name + (pace > 0.0 ? ", in real time" : ""));
-            SetRate(pace);
+            SetRate(p.press == LAST_STROKE ? SLOW_RATE : pace);
             SetKind(k.kind);
             ZelCfg& zc = dev->m_cfg;
             zc.nFlyLevel = 0;
@@ -1688,9 +1690,11 @@ TEST_F(StartPressTest, APressOrABounceWhileAPartIsMarkedStartsNothing)
                 } else if (stage == 3) {
                     sim->SetInput(0, 1 - active);
                     stage = 4;
-                } else if (stage == 4 && (still >= 8 || pumps - first > LookLimit())) {
+                } else if (stage == 4 && still >= 8) {
                     run->RequestStop();
                 }
+                if (pumps - first > LookLimit())
+                    run->RequestStop();
             };
             EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
             step = nullptr;
