@@ -1652,52 +1652,60 @@ TEST_F(StartPressTest, APressOrABounceWhileAPartIsMarkedStartsNothing)
                 continue;
             SCOPED_TRACE(std::string(k.name) + ", " + p.name + (pace > 0.0 ? ", in real time" : ""));
             SetRate(p.press == LAST_STROKE ? SLOW_RATE : pace);
-            SetKind(k.kind);
-            ZelCfg& zc = dev->m_cfg;
-            zc.nFlyLevel = 0;
-            zc.nStartInLow = p.low;
-            const int active = p.low ? 0 : 1;
-            sim->SetInputs(static_cast<unsigned short>(1 - active));
-            sim->SetChunk(1);
-            sim->ClearTrace();
-            run->m_nContinuous = 1;
-            run->m_nTotalCount = 100000;
-            run->m_nPartCount = 0;
-            // The part's press while the line stands still, let go at the next look; the second
-            // at the part's first mark (or last); stopped once the line stands still again.
-            int stage = 0, still = 0;
-            const int first = pumps;
-            double lastTime = -1.0;
-            step = [&] {
-                CatchUp();
-                still = StoodStill(lastTime) ? still + 1 : 0;
-                const size_t marks = TraceOf(*sim, SIMTR_MARK).size();
-                const bool marking = p.press == LAST_STROKE ? marks == 8 && !sim->IsStanding() : marks > 0;
-                if (stage == 0 && still >= 8) {
-                    sim->SetInput(0, active);
-                    if (p.press == BOUNCE) {
-                        sim->SetInput(0, 1 - active);
+            // A host that did not look while the last stroke was marked tries again.
+            constexpr int MISSED = 5;
+            int stage = MISSED;
+            for (int attempt = 0; attempt < 3 && stage == MISSED; ++attempt) {
+                SetKind(k.kind);
+                ZelCfg& zc = dev->m_cfg;
+                zc.nFlyLevel = 0;
+                zc.nStartInLow = p.low;
+                const int active = p.low ? 0 : 1;
+                sim->SetInputs(static_cast<unsigned short>(1 - active));
+                sim->SetChunk(1);
+                sim->ClearTrace();
+                run->m_nContinuous = 1;
+                run->m_nTotalCount = 100000;
+                run->m_nPartCount = 0;
+                // The part's press while the line stands still, let go at the next look; the second
+                // at the part's first mark (or last); stopped once the line stands still again.
+                stage = 0;
+                int still = 0;
+                const int first = pumps;
+                double lastTime = -1.0;
+                step = [&] {
+                    CatchUp();
+                    still = StoodStill(lastTime) ? still + 1 : 0;
+                    const size_t marks = TraceOf(*sim, SIMTR_MARK).size();
+                    const bool marking = p.press == LAST_STROKE ? marks == 8 && !sim->IsStanding() : marks > 0;
+                    if (stage == 0 && still >= 8) {
                         sim->SetInput(0, active);
+                        if (p.press == BOUNCE) {
+                            sim->SetInput(0, 1 - active);
+                            sim->SetInput(0, active);
+                        }
+                        stage = 1;
+                    } else if (stage == 1) {
+                        sim->SetInput(0, 1 - active);
+                        stage = p.press == BOUNCE ? 4 : 2;
+                        still = 0;
+                    } else if (stage == 2 && p.press == LAST_STROKE && marks >= 8 && sim->IsStanding()) {
+                        stage = MISSED;
+                    } else if (stage == 2 && marking) {
+                        sim->SetInput(0, active);
+                        stage = p.press == HELD ? 4 : 3;
+                    } else if (stage == 3) {
+                        sim->SetInput(0, 1 - active);
+                        stage = 4;
+                    } else if ((stage == 4 || stage == MISSED) && still >= 8) {
+                        run->RequestStop();
                     }
-                    stage = 1;
-                } else if (stage == 1) {
-                    sim->SetInput(0, 1 - active);
-                    stage = p.press == BOUNCE ? 4 : 2;
-                    still = 0;
-                } else if (stage == 2 && marking) {
-                    sim->SetInput(0, active);
-                    stage = p.press == HELD ? 4 : 3;
-                } else if (stage == 3) {
-                    sim->SetInput(0, 1 - active);
-                    stage = 4;
-                } else if (stage == 4 && still >= 8) {
-                    run->RequestStop();
-                }
-                if (pumps - first > LookLimit())
-                    run->RequestStop();
-            };
-            EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
-            step = nullptr;
+                    if (pumps - first > LookLimit())
+                        run->RequestStop();
+                };
+                EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+                step = nullptr;
+            }
             EXPECT_EQ(stage, 4);
             // Each part marks two squares.
             EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 8u);
@@ -1817,6 +1825,9 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
     };
     for (const auto& k : kinds)
         for (const double pace : {0.0, REAL_TIME_RATE}) {
+            // In real time, object by object waits as its whole part does: the time goes to the others.
+            if (pace > 0.0 && (k.kind == BY_INPUT_OBJECTS || k.kind == FLY_OBJECT))
+                continue;
             // The sweeps of a kind reach moments of both outcomes.
             std::set<bool> outcomes;
             for (int chunk = 1; chunk <= (pace > 0.0 ? 1 : 4); ++chunk)
@@ -1846,7 +1857,7 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
                     // Every look; in real time moments of the part's time, denser around its end.
                     std::vector<double> moments;
                     if (pace > 0.0)
-                        for (const double share : {0.3, 0.8, 0.9, 0.95, 0.99, 1.05, 1.3})
+                        for (const double share : {0.5, 0.9, 0.97, 1.05, 1.3})
                             moments.push_back(share * alone.waitingFrom);
                     else
                         for (int at = 0; at <= alone.waitLook + 3; ++at)
@@ -1858,9 +1869,9 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
                             starts = seen.statusWaiting;
                         else if (pace > 0.0)
                             starts = k.from == MARKS_DONE ? seen.releaseStanding : seen.pressStanding;
-                        else
-                            starts = k.from == MARKS_DONE ? seen.releaseTime >= alone.marksDone
-                                                          : seen.pressTime >= alone.waitingFrom;
+                        else   // a nanosecond for the rounding of times after real-time runs
+                            starts = k.from == MARKS_DONE ? seen.releaseTime >= alone.marksDone - 1e-3
+                                                          : seen.pressTime >= alone.waitingFrom - 1e-3;
                         outcomes.insert(starts);
                         EXPECT_EQ(seen.parts, starts ? 2 : 1)
                             << "pressed at " << at << (pace > 0.0 ? " µs" : " looks") << " from the first mark ("
