@@ -9,6 +9,7 @@
 #include "marking/MarkBarPoller.h"
 #include "marking/MarkRun.h"
 #include "marking/PartSaves.h"
+#include "marking/WrapLabel.h"
 #include "platform/fennix/camera/CameraCalib.h"
 #include "platform/fennix/command/CmdDefs.h"
 #include "platform/fennix/drawing/DrawDC.h"
@@ -137,11 +138,14 @@ CMarkBar::CMarkBar(QWidget* parent, int idd)
     red->addWidget(AddCheck(IDC_SHOWCONTOUR, QStringLiteral("Show contour")));
     red->addWidget(AddCheck(IDC_REDCONTINUE, QStringLiteral("Continue mode")));
     row->addLayout(red);
-    QLabel* unsaved = AddStatic(IDC_SAVEERROR, QString());
-    unsaved->setStyleSheet(QStringLiteral("color: red"));
-    unsaved->setWordWrap(true);
-    row->addWidget(unsaved);
-    row->addStretch();
+    // Shown whole, however long its paths: the operator reads which file was not saved.
+    auto* unsaved = new CWrapLabel(this);
+    Bind(IDC_SAVEERROR, unsaved);
+    QPalette alarm = unsaved->palette();
+    alarm.setColor(QPalette::WindowText, Qt::red);
+    unsaved->setPalette(alarm);
+    row->addWidget(unsaved, 1);
+    row->addStretch(0);
     row->addWidget(AddStatic(IDC_DYNFOCUS, QStringLiteral("Dynamic Focus: Using")));
     QPushButton* lamp = AddButton(IDC_LAMP, QString());
     lamp->setIconSize(QSize(24, 24));
@@ -486,7 +490,8 @@ void CMarkBar::ShowFailingSaves()
                                                                         "is not written over: open it again, or save "
                                                                         "it as another file."))
                                                       .arg(m_changedSaves.join(QStringLiteral(", "))));
-    SetDlgItemText(IDC_SAVEERROR, text);
+    if (auto* label = static_cast<CWrapLabel*>(GetDlgItem(IDC_SAVEERROR)))
+        label->SetWholeText(text);
     ShowDlgItem(IDC_SAVEERROR, !text.isEmpty());
     // A note, not the message pane: the pick tool writes its line there at every repaint.
     if (CShellLink* shell = gf_GetShellLink())

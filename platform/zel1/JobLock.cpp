@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -59,20 +61,43 @@ QString ExeName(qint64 pid)
     return exe;
 }
 
-QByteArray OwnNote()
+// What the holder of a job does, as its note says it (a note without it is a run's).
+constexpr char NOTE_MARKING[] = "marking";
+constexpr char NOTE_HOLDING[] = "holding";
+
+// The runs of this program that mark a job now, by the job's file.
+QHash<QString, int>& MarkingRuns()
+{
+    static QHash<QString, int> runs;
+    return runs;
+}
+
+// Who this program is: the first lines of every note it writes.
+QByteArray OwnName()
 {
     return QByteArray::number(qint64(::getpid())) + '\n' + ExeName(::getpid()).toUtf8() + '\n'
            + QSysInfo::machineHostName().toUtf8() + '\n';
 }
 
+bool IsOwnNote(const QByteArray& note)
+{
+    return note.startsWith(OwnName());
+}
+
+// The note of this program on the job at docPath: marking while a run of it marks the job,
+// else holding.
+QByteArray OwnNote(const QString& docPath)
+{
+    return OwnName() + (MarkingRuns().value(JobFile(docPath)) > 0 ? NOTE_MARKING : NOTE_HOLDING) + '\n';
+}
+
 // The note written at path, where it takes a plain file (nothing else there is touched).
-bool WriteNote(const QString& path)
+bool WriteNote(const QString& path, const QByteArray& note)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const QByteArray note = OwnNote();
     struct stat st;
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0
                     && ::write(fd, note.constData(), size_t(note.size())) == note.size();
@@ -80,8 +105,9 @@ bool WriteNote(const QString& path)
     return ok;
 }
 
-// Who the note at path names, when that is a program that lives (as far as this host can tell).
-bool NamedHolder(const QString& path, qint64& pid, QString& host)
+// Who the note at path names, when that is a program that lives (as far as this host can tell),
+// and whether it marks the job or holds it.
+bool NamedHolder(const QString& path, qint64& pid, QString& host, bool& marking)
 {
     const QList<QByteArray> lines = ReadNote(path).split('\n');
     bool number = false;
@@ -90,6 +116,7 @@ bool NamedHolder(const QString& path, qint64& pid, QString& host)
         return false;
     const QString app = QString::fromUtf8(lines.value(1).trimmed());
     host = QString::fromUtf8(lines.value(2).trimmed());
+    marking = lines.value(3).trimmed() != NOTE_HOLDING;
     if (!host.isEmpty() && host != QSysInfo::machineHostName())
         return true;
     if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
@@ -103,7 +130,7 @@ enum NoteResult { NOTE_MADE, NOTE_HELD, NOTE_NONE };
 
 // Where the kernel takes no lock on the job, a note made only where none stands (O_EXCL, which
 // a share honours too) keeps programs apart. A note whose program is gone is taken over.
-NoteResult MakeNote(const QString& path)
+NoteResult MakeNote(const QString& path, const QString& docPath)
 {
     if (path.isEmpty())
         return NOTE_NONE;
@@ -111,7 +138,7 @@ NoteResult MakeNote(const QString& path)
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const QByteArray note = OwnNote();
+            const QByteArray note = OwnNote(docPath);
             const bool ok = ::write(fd, note.constData(), size_t(note.size())) == note.size();
             ::close(fd);
             if (ok)
@@ -123,7 +150,8 @@ NoteResult MakeNote(const QString& path)
             return NOTE_NONE;
         qint64 pid = 0;
         QString host;
-        if (NamedHolder(path, pid, host))
+        bool marking = false;
+        if (NamedHolder(path, pid, host, marking))
             return NOTE_HELD;
         QFile::remove(path);
     }
@@ -174,7 +202,16 @@ QString CJobLock::StatePathFor(const QString& docPath)
     return path.isEmpty() ? QString() : path + QStringLiteral(".lock");
 }
 
-CJobLock::Result CJobLock::Take(const QString& docPath, bool sayWho)
+void CJobLock::WriteNotes(const QString& docPath)
+{
+    // Beside the job, else in the state folder.
+    const QByteArray note = OwnNote(docPath);
+    const QString state = StatePathFor(docPath);
+    if (!WriteNote(PathFor(docPath), note) && !state.isEmpty() && QDir().mkpath(QFileInfo(state).absolutePath()))
+        WriteNote(state, note);
+}
+
+CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
 {
     Release();
     if (docPath.isEmpty())
@@ -185,51 +222,67 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool sayWho)
     case FILELOCK_HELD:
         return HELD_ELSEWHERE;
     case FILELOCK_REFUSED:
-        if (!sayWho)
+        if (!marks)
             return NO_LOCKS;
         // Beside the job, where every station finds it; else at least this machine's programs.
+        m_strMarked = JobFile(docPath);
+        ++MarkingRuns()[m_strMarked];
         for (const QString& note : {PathFor(docPath), StatePathFor(docPath)}) {
             if (note.isEmpty() || (note != PathFor(docPath) && !QDir().mkpath(QFileInfo(note).absolutePath())))
                 continue;
-            switch (MakeNote(note)) {
-            case NOTE_MADE:
+            const NoteResult made = MakeNote(note, docPath);
+            if (made == NOTE_MADE) {
                 m_strDocPath = docPath;
                 m_strNote = note;
                 return TAKEN;
-            case NOTE_HELD:
-                return HELD_ELSEWHERE;
-            case NOTE_NONE:
-                break;
             }
+            if (made == NOTE_HELD)
+                break;
         }
-        return NO_LOCKS;
+        // Not taken: nothing of this run counts as marking it.
+        if (--MarkingRuns()[m_strMarked] <= 0)
+            MarkingRuns().remove(m_strMarked);
+        m_strMarked.clear();
+        return IsHeldElsewhere(docPath) ? HELD_ELSEWHERE : NO_LOCKS;
     case FILELOCK_NOFILE:
         return NOT_LOCKED;
     }
     m_strDocPath = docPath;
-    // Who holds it, for the others to tell: beside the job, else in the state folder.
-    const QString state = StatePathFor(docPath);
-    if (sayWho && !WriteNote(PathFor(docPath)) && !state.isEmpty()
-        && QDir().mkpath(QFileInfo(state).absolutePath()))
-        WriteNote(state);
+    // Counted under the name it had when taken: the file may move while the run marks it.
+    m_strMarked = marks ? JobFile(docPath) : QString();
+    if (marks)
+        ++MarkingRuns()[m_strMarked];
+    // Who holds it and what it does, for the others to tell.
+    WriteNotes(docPath);
     return TAKEN;
 }
 
 void CJobLock::Release()
 {
     if (!m_strNote.isEmpty()) {
-        if (ReadNote(m_strNote) == OwnNote())
+        if (IsOwnNote(ReadNote(m_strNote)))
             QFile::remove(m_strNote);
         m_strNote.clear();
         m_strDocPath.clear();
+        if (const QString marked = std::exchange(m_strMarked, QString()); !marked.isEmpty())
+            if (--MarkingRuns()[marked] <= 0)
+                MarkingRuns().remove(marked);
     }
     if (m_nLock == 0)
         return;
-    // The note goes with the last hold of this program on the job, where it still names it.
-    if (gf_UnlockFile(std::exchange(m_nLock, 0)))
-        for (const QString& note : {PathFor(m_strDocPath), StatePathFor(m_strDocPath)})
-            if (!note.isEmpty() && ReadNote(note) == OwnNote())
+    if (const QString marked = std::exchange(m_strMarked, QString()); !marked.isEmpty())
+        if (--MarkingRuns()[marked] <= 0)
+            MarkingRuns().remove(marked);
+    const QStringList notes = {PathFor(m_strDocPath), StatePathFor(m_strDocPath)};
+    // The note goes with the last hold of this program on the job, where it still names it; a
+    // hold that stays says what it does now.
+    if (gf_UnlockFile(std::exchange(m_nLock, 0))) {
+        for (const QString& note : notes)
+            if (!note.isEmpty() && IsOwnNote(ReadNote(note)))
                 QFile::remove(note);
+    } else {
+        WriteNotes(m_strDocPath);
+    }
     m_strDocPath.clear();
 }
 
@@ -242,8 +295,9 @@ bool CJobLock::IsHeldElsewhere(const QString& docPath)
     // Where the kernel keeps no lock, the note made in its place is believed.
     qint64 pid = 0;
     QString host;
+    bool marking = false;
     for (const QString& note : {PathFor(docPath), StatePathFor(docPath)})
-        if (!note.isEmpty() && NamedHolder(note, pid, host))
+        if (!note.isEmpty() && NamedHolder(note, pid, host, marking))
             return TakesNoLocks(docPath);
     return false;
 }
@@ -253,12 +307,20 @@ QString CJobLock::HeldElsewhereText(const QString& docPath)
     const QString path = QDir::toNativeSeparators(docPath);
     qint64 pid = 0;
     QString host;
-    for (const QString& note : {PathFor(docPath), StatePathFor(docPath)})
-        if (!note.isEmpty() && NamedHolder(note, pid, host))
-            return gf_Str(QStringLiteral("MARKSTR_JOBMARKEDELSEWHERE"),
-                          QStringLiteral("%1 is being marked by another program (process %2 on %3): this program "
-                                         "marks it only once that run has ended."))
-                .arg(path, QString::number(pid), host.isEmpty() ? QSysInfo::machineHostName() : host);
+    bool marking = true;
+    for (const QString& note : {PathFor(docPath), StatePathFor(docPath)}) {
+        if (note.isEmpty() || !NamedHolder(note, pid, host, marking))
+            continue;
+        const QString text =
+            marking ? gf_Str(QStringLiteral("MARKSTR_JOBMARKEDELSEWHERE"),
+                             QStringLiteral("%1 is being marked by another program (process %2 on %3): this program "
+                                            "marks it only once that run has ended."))
+                    : gf_Str(QStringLiteral("MARKSTR_JOBHELDELSEWHERE"),
+                             QStringLiteral("%1 is held by another program (process %2 on %3), which marks nothing now "
+                                            "but holds values its runs used that the file does not hold yet: this "
+                                            "program marks it once that program has saved it or let it go."));
+        return text.arg(path, QString::number(pid), host.isEmpty() ? QSysInfo::machineHostName() : host);
+    }
     return gf_Str(QStringLiteral("MARKSTR_JOBLOCKED"),
                   QStringLiteral("%1 is being marked by another program, or held there with values its runs used "
                                  "that the file does not hold yet."))

@@ -6,10 +6,11 @@
 // it goes with the process, so a dead program leaves none. The program's own saves keep it on
 // the file they put in the path. A file beside the job ("job.tlx.lock", or where the folder
 // takes none, one in the program's state folder) only says who holds it: it is never the lock,
-// and what it says is believed only while the kernel says the job is held. Where the file system
-// takes no lock, that note, made only where none stands, is the lock; where it cannot be made
-// either, the operator is told that another program may mark the job meanwhile, and the run goes
-// on.
+// and what it says is believed only while the kernel says the job is held. It says too whether
+// the program marks the job now or only holds it (a document with values its runs used that the
+// file does not hold yet). Where the file system takes no lock, a note made only where none
+// stands is the lock; where it cannot be made either, the operator is told that another program
+// may mark the job meanwhile, and the run goes on.
 
 #include <QString>
 
@@ -27,9 +28,9 @@ public:
 
     // Takes the lock of the job at docPath (no path or no file: NOT_LOCKED; a file system that
     // takes no lock: NO_LOCKS). HELD_ELSEWHERE when another program holds it: nothing is taken.
-    // A job this program holds already is taken again. sayWho: the note of who holds it is
-    // written (a run's lock; a document's hold writes none).
-    Result Take(const QString& docPath, bool sayWho = true);
+    // A job this program holds already is taken again. marks: a run's lock, else a document's
+    // hold; the note says which while the lock is held.
+    Result Take(const QString& docPath, bool marks = true);
     void Release();
     bool IsTaken() const { return m_nLock != 0 || !m_strNote.isEmpty(); }
 
@@ -43,8 +44,12 @@ public:
     static QString NoLocksText(const QString& docPath);
 
 private:
+    // The note of who holds the job and what it does, beside it or else in the state folder.
+    static void WriteNotes(const QString& docPath);
+
     int m_nLock = 0;
     QString m_strDocPath;
+    QString m_strMarked;   // the job's file a run's lock counts as marked, else empty
     // Where the file system takes no lock: the note this program made in its place.
     QString m_strNote;
 };

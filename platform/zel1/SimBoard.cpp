@@ -17,6 +17,12 @@ bool IsLaserOp(int op)
     return op == SIMOP_MARK || op == SIMOP_POINT || op == SIMOP_PIXELLINE;
 }
 
+// Commands that take the board's time whatever the laser does (a wait aside).
+bool TakesTime(int op)
+{
+    return IsLaserOp(op) || op == SIMOP_JUMP || op == SIMOP_DELAY || op == SIMOP_AXIS || op == SIMOP_ENCWAIT;
+}
+
 std::mutex g_hookMx;
 std::function<void(int, int)> g_plugHook;
 
@@ -253,16 +259,57 @@ void CSimBoard::BeginPartsLocked()
 
 void CSimBoard::ForgetInputsLocked()
 {
-    m_dSinceTime = m_dSimTime;
-    m_wSinceHigh = m_wInputs;
+    m_inputLog.clear();
+    m_dSinceTime = m_dSinceLast = m_dSimTime;
+    m_wSinceLevel = m_wSinceHigh = m_wInputs;
     m_wSinceLow = static_cast<unsigned short>(~m_wInputs);
     m_wSinceRose = m_wSinceFell = 0;
 }
 
+double CSimBoard::ClockTimeLocked() const
+{
+    return IsRealTimeLocked() && m_bRunning ? AllowedSimTimeLocked() : m_dSimTime;
+}
+
+double CSimBoard::InputTimeLocked() const
+{
+    return std::max(ClockTimeLocked(), m_dInputStamp);
+}
+
+void CSimBoard::ForgetInputsBeforeLocked(double time)
+{
+    // In real time a change may come stamped before where the board stands already.
+    while (!m_inputLog.empty() && m_inputLog.front().time < time) {
+        m_wSinceLevel = m_inputLog.front().word;
+        m_inputLog.pop_front();
+    }
+    // What a wait took is kept whole when part of it came later still.
+    if (time > m_dSinceLast) {
+        m_wSinceHigh = m_wSinceLevel;
+        m_wSinceLow = static_cast<unsigned short>(~m_wSinceLevel);
+        m_wSinceRose = m_wSinceFell = 0;
+        m_dSinceLast = time;
+    }
+    m_dSinceTime = std::max(m_dSinceTime, time);
+}
+
+void CSimBoard::TakeInputsFromLocked(double time)
+{
+    ForgetInputsBeforeLocked(time);
+    for (const InputChange& c : m_inputLog) {
+        m_wSinceRose |= static_cast<unsigned short>(c.word & ~m_wSinceLevel);
+        m_wSinceFell |= static_cast<unsigned short>(~c.word & m_wSinceLevel);
+        m_wSinceHigh |= c.word;
+        m_wSinceLow |= static_cast<unsigned short>(~c.word);
+        m_wSinceLevel = c.word;
+        m_dSinceLast = c.time;
+    }
+    m_inputLog.clear();
+}
+
 void CSimBoard::RanLocked(int op)
 {
-    if (m_dSimTime != m_dSinceTime)
-        ForgetInputsLocked();
+    ForgetInputsBeforeLocked(m_dSimTime);
     const long long seq = m_nSeqRun++;
     if (IsLaserOp(op))
         ++m_nLaserRun;
@@ -443,6 +490,24 @@ double CSimBoard::GetSimTime() const
 {
     std::lock_guard<std::mutex> lk(m_mx);
     return m_dSimTime;
+}
+
+bool CSimBoard::IsStanding() const
+{
+    std::lock_guard<std::mutex> lk(m_mx);
+    const double now = ClockTimeLocked();
+    if (now < m_dSimTime)
+        return false;
+    if (m_bWaiting)
+        return now >= m_dWaitFrom;
+    // Commands that take no time pass at once: at a wait after them the board stands.
+    for (const SimCmd& c : m_list) {
+        if (c.op == SIMOP_WAITINPUT || c.op == SIMOP_FLYWAIT)
+            return !m_bLaserOn || now >= m_dSimTime + m_cur.dLaserOffTC + m_cur.dEndTC;
+        if (TakesTime(c.op) || (c.op == SIMOP_PARAM && m_bLaserOn))
+            return false;
+    }
+    return true;
 }
 
 void CSimBoard::SetLightList(int on)
@@ -626,12 +691,20 @@ int CSimBoard::ExecLocked(const SimCmd& c)
         return 0;
     case SIMOP_WAITINPUT:
     case SIMOP_FLYWAIT: {
-        if (m_bLaserOn)
-            LaserOffLocked();
         if (!m_bWaiting) {
+            // At rate 0 the host looks where the board stands, before the laser goes off; in
+            // real time the board is at the wait once the laser-off and end delays have passed.
+            const double stands = m_dSimTime;
+            if (m_bLaserOn)
+                LaserOffLocked();
             m_bWaiting = true;
             m_dWaitStart = m_dSimTime;
+            m_dWaitFrom = IsRealTimeLocked() ? m_dSimTime : stands;
         }
+        // Whatever the inputs do until the clock is there comes before the wait.
+        if (IsRealTimeLocked() && m_dWaitFrom > AllowedSimTimeLocked())
+            return 1;
+        TakeInputsFromLocked(m_dWaitFrom);
         unsigned short mustHigh, mustLow;
         if (c.op == SIMOP_WAITINPUT) {
             mustHigh = static_cast<unsigned short>(c.a);
@@ -844,10 +917,18 @@ void CSimBoard::SetInputsLocked(unsigned short word)
     m_wInputs = word;
     m_wSeenHigh |= word;
     m_wSeenLow |= static_cast<unsigned short>(~word);
-    m_wSinceHigh |= word;
-    m_wSinceLow |= static_cast<unsigned short>(~word);
-    m_wSinceRose |= rose;
-    m_wSinceFell |= fell;
+    if (!rose && !fell)
+        return;
+    // An idle board's next list forgets what came before it.
+    if (m_list.empty() && !m_bRunning)
+        return;
+    m_dInputStamp = InputTimeLocked();
+    m_inputLog.push_back({m_dInputStamp, word});
+    // A change the board has run past counts for no wait still to come but by its level.
+    if (!m_bWaiting)
+        ForgetInputsBeforeLocked(m_dSimTime);
+    else if (m_inputLog.size() > 1024)
+        TakeInputsFromLocked(m_dWaitFrom);
 }
 
 void CSimBoard::SetInputs(unsigned short word)
@@ -1090,6 +1171,11 @@ int CSimBoard::SupportFun(int n, int builtIn) const
 void CSimBoard::SetTimeRate(double rate)
 {
     std::lock_guard<std::mutex> lk(m_mx);
+    // A running list goes on from where the clock stands at the old rate.
+    if (m_bRunning) {
+        m_dRunSimStart = IsRealTimeLocked() ? AllowedSimTimeLocked() : m_dSimTime;
+        m_runWallStart = Clock::now();
+    }
     m_dTimeRate = rate > 0.0 ? rate : 0.0;
 }
 

@@ -22,14 +22,19 @@
 // The model leaves out acceleration, end compensation and the minimum and maximum jump delays:
 // the motion runs at constant speed from the first to the last microsecond.
 //
-// Waits for the inputs (a press of the start input, the line's trigger), one rule for every list:
-// a wait sees what the inputs do from the time the board reaches it on its own clock, which
-// stands while the host does not step the board: what came once the last command before it that
-// took time (a mark, a jump, a delay) had ended counts, what came earlier (while the part before
-// was marked, or before its list had anything to run) does not. A wait on a level sees the level
-// at any time since; a wait on an edge (the fly trigger on its edge) a change to the level
-// since, so a level held on from before starts nothing. A wait that passed took what it saw:
-// the next one sees what comes from then on (a press, then its release).
+// Waits for the inputs (a press of the start input, the line's trigger), one rule for every list
+// and every rate: a wait sees what the inputs do from the time the board reaches it on its own
+// clock: what came once the last command before it that took time (a mark, a jump, a delay) had
+// ended counts, what came earlier (while the part before was marked, or before its list had
+// anything to run) does not. Every change of the inputs is stamped with the board's time: at rate
+// 0 the clock stands while the host does not step the board, so a change counts from where the
+// board stands; in real time a command is run as soon as the clock reaches its start, so a
+// change is stamped with the wall clock's time on the board's clock, which may lie inside a
+// command the board has already run; the board is at a wait once the laser-off and end delays of
+// the marks before it have passed (at rate 0, where it stands before them). A wait on a level sees
+// the level at any time since; a wait on an edge (the fly trigger on its edge) a change to the
+// level since, so a level held on from before starts nothing. A wait that passed took what it
+// saw: the next one sees what comes from then on (a press, then its release).
 
 #include "platform/zel1/SimTrace.h"
 #include "platform/zel1/SimTypes.h"
@@ -97,6 +102,11 @@ public:
     // tell (idle, a red-light list, a wait of unknown length).
     double GetProgress() const;
     double GetSimTime() const;
+    // The board does nothing now on its own clock: it has no list, its list has run, or it is at
+    // a wait (reached, or with nothing that takes time before it), so that a change of the inputs
+    // now counts for that wait. In real time GetSimTime may be ahead of its clock: a command runs
+    // once the clock reaches its start, and takes its time after.
+    bool IsStanding() const;
     // A light list: an active mark-request input ends it with 104.
     void SetLightList(int on);
 
@@ -212,9 +222,18 @@ private:
     // The list ended (run or aborted): its last part ends with it if it did anything.
     void EndPartsLocked();
     bool StopInputsFireLocked();
-    // What the inputs did until now counts for no later wait: the board's clock moved on (a
-    // command took time, a list begins on an idle board), or a wait took what it waited for.
+    // What the inputs did until now counts for no later wait: a list begins on an idle board, or
+    // a wait took what it waited for.
     void ForgetInputsLocked();
+    // The board's own time now: where it stands at rate 0; in real time, while a list runs, the
+    // wall clock's time on the board's clock. The time of an input change now (never before the
+    // last one).
+    double ClockTimeLocked() const;
+    double InputTimeLocked() const;
+    // Changes stamped before time count for no wait from then on, but for the level they left.
+    void ForgetInputsBeforeLocked(double time);
+    // The view of a wait reached at time: its changes from then on taken into m_wSince*.
+    void TakeInputsFromLocked(double time);
     bool MarkRequestLocked(unsigned short seenHigh, unsigned short seenLow) const;
     double AllowedSimTimeLocked() const;
     bool IsRealTimeLocked() const { return m_dTimeRate > 0.0; }
@@ -269,8 +288,19 @@ private:
     SimParam m_cur;
     bool m_bWaiting = false;
     double m_dWaitStart = 0.0;
-    // What the inputs did since the board's clock last moved on (the rule above).
+    double m_dWaitFrom = 0.0;            // what the inputs do from then on counts for the wait
+    // What the inputs did (the rule above): changes in the log, in time order, then what a wait
+    // has taken of them, from m_dSinceTime on.
+    struct InputChange
+    {
+        double time;
+        unsigned short word;
+    };
+    std::deque<InputChange> m_inputLog;
+    double m_dInputStamp = 0.0;          // time of the last change
     double m_dSinceTime = 0.0;
+    double m_dSinceLast = 0.0;           // time of the last change taken
+    unsigned short m_wSinceLevel = 0;    // the level after the changes taken
     unsigned short m_wSinceHigh = 0;     // levels seen
     unsigned short m_wSinceLow = 0;
     unsigned short m_wSinceRose = 0;     // changes to high (to low)

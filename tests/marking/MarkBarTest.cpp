@@ -44,9 +44,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -56,6 +59,8 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -64,6 +69,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -88,7 +94,8 @@ protected:
     void Start(int boards, const QByteArray& keys = QByteArray(), int unit = 0)
     {
         ASSERT_TRUE(workDir.writeFile("ZelSim.ini", "[SIMBOARD]\nBOARDCOUNT=" + QByteArray::number(boards)
-                                                        + "\nTIMERATE=0\n" + keys));
+                                                        + "\nTIMERATE=" + QByteArray::number(timeRate) + "\n"
+                                                        + keys));
         app = StartWithBoard([unit] { gf_GetCfg()->m_nUnitType = unit; });
         ASSERT_NE(app, nullptr);
         frame = app->GetMainFrame();
@@ -127,6 +134,23 @@ protected:
             d.OnTimer(CDlgMarkRun::RUN_TIMER);
         });
     }
+    // Every mark or light window from now on runs on its own timer and ends itself, as in the
+    // program; the script left for one more is dropped with DropRunScript.
+    static void RunWindowsAsTheyCome()
+    {
+        ExpectModal<CDlgMarkRun>([](CDlgMarkRun& d) {
+            RunWindowsAsTheyCome();
+            QEventLoop loop;
+            QObject::connect(&d, &QDialog::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
+    }
+    static void DropRunScript()
+    {
+        EXPECT_EQ(CUiScript::PendingModals(), 1);
+        EXPECT_TRUE(CUiScript::Problems().isEmpty()) << CUiScript::Problems().join('|').toStdString();
+        CUiScript::Reset();
+    }
     static int RunWindows()
     {
         int n = 0;
@@ -156,6 +180,7 @@ protected:
     CMarkBar* bar = nullptr;
     CZelDev* dev = nullptr;
     QProcess holder;
+    double timeRate = 0.0;   // of the boards Start opens: 0 instant
 };
 
 TEST_F(MarkBarTest, StartUpTakesTheFirstBoardAndWritesItsDefaultConfiguration)
@@ -461,6 +486,67 @@ TEST_F(MarkBarTest, InputsAndFunctionKeysStartExactlyOnce)
     EXPECT_EQ(CUiScript::Modals().size(), 5);
 }
 
+// In the window, on a board at a slow pace: the bar's poll reads the start input 0 on its edges
+// (not latched) while no run holds the board, and the run window marks the part in wall time
+// (about a second). A press whose contact bounces three times while its part is marked starts
+// that part alone, with and without the save after each part.
+TEST_F(MarkBarTest, InTheWindowABouncingPressOfTheStartInputMarksOnePart)
+{
+    timeRate = 0.05;
+    Start(1);
+    AddSquare();
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "100");
+    ZelCfg& zc = dev->m_cfg;
+    zc.nOnePartPerStart = 1;
+    zc.nStartInBit = 0;
+    zc.nStartInEdge = 1;
+    zc.nStartInLatch = 0;
+    CSimBoard* sim = dev->GetSimBoard();
+    const QString job = workDir.filePath("job.tlx");
+    RunWindowsAsTheyCome();
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> changes;   // ms from the first press, the input's level
+        int parts;
+    } cases[] = {
+        {"a press bouncing three times while its part is marked",
+         {{0, 1}, {300, 0}, {600, 1}, {640, 0}, {680, 1}, {720, 0}, {760, 1}, {800, 0}},
+         1},
+    };
+    for (const bool save : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (save ? ", saved after each part" : ""));
+            zc.nSaveEachPart = save;
+            gf_SetCurFileName(save ? job : QString());
+            sim->SetInput(0, 0);
+            QTest::qWait(150);
+            const int before = bar->GetPartCount();
+            QElapsedTimer wall;
+            wall.start();
+            // The contact moves on its own time, whatever window runs meanwhile.
+            std::thread contact([&] {
+                for (const auto& [ms, level] : c.changes) {
+                    std::this_thread::sleep_until(std::chrono::steady_clock::now()
+                                                  + std::chrono::milliseconds(std::max<qint64>(0, ms - wall.elapsed())));
+                    sim->SetInput(0, level);
+                }
+            });
+            // Until the contact has done and the bar has stood idle for a while.
+            QElapsedTimer idle;
+            idle.start();
+            while ((idle.elapsed() < 800 || wall.elapsed() < c.changes.back().first) && wall.elapsed() < 20000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (bar->IsBusy())
+                    idle.restart();
+            }
+            contact.join();
+            EXPECT_EQ(bar->GetPartCount() - before, c.parts) << "in " << wall.elapsed() << " ms";
+        }
+    DropRunScript();
+    gf_SetCurFileName(QString());
+}
+
 // With the start input latched on edges, a held input is one press: one mark, however many
 // ticks see it latched; the next press marks again, and so does a short pulse.
 TEST_F(MarkBarTest, HeldLatchedStartInputMarksOnce)
@@ -763,6 +849,37 @@ TEST_F(MarkBarTest, SavesThatFailDuringRunsAreToldOnceWithoutABox)
     EXPECT_TRUE(QFile::exists(cfgPath));
     EXPECT_TRUE(BoxTexts().isEmpty());
     EXPECT_FALSE(bar->IsDlgItemVisible(CMarkBar::IDC_SAVEERROR));
+    gf_SetCurFileName(QString());
+}
+
+// The bar's notice of a failing save shows its whole text however long its path: it wraps at the
+// width the bar gives it, inside the path where it must, the bar takes the lines it needs, and
+// its tooltip holds the text too.
+TEST_F(MarkBarTest, ASaveErrorOnTheBarIsShownWholeHoweverLongItsPath)
+{
+    Start(1);
+    AddSquare();
+    frame->resize(900, 700);
+    frame->show();
+    dev->m_cfg.nSaveEachPart = 1;
+    const QString doc = workDir.filePath(QStringLiteral("missing/") + QString(150, QLatin1Char('d')) + "/job.tlx");
+    gf_SetCurFileName(doc);
+    ExpectRun();
+    bar->OnMark();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    auto* label = qobject_cast<QLabel*>(bar->GetDlgItem(CMarkBar::IDC_SAVEERROR));
+    ASSERT_NE(label, nullptr);
+    const QString text = label->text();
+    ASSERT_TRUE(text.contains(doc)) << text.toStdString();
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->toolTip(), text);
+    EXPECT_TRUE(bar->rect().contains(label->geometry()));
+    const QRect inner = label->contentsRect();
+    const QRect needed =
+        QFontMetrics(label->font()).boundingRect(QRect(0, 0, inner.width(), 1 << 20), Qt::TextWrapAnywhere, text);
+    EXPECT_LE(needed.width(), inner.width());
+    EXPECT_LE(needed.height(), inner.height()) << "the label is " << inner.width() << " wide";
     gf_SetCurFileName(QString());
 }
 
@@ -2184,7 +2301,7 @@ protected:
     //    saves is 0; edited: unsaved edits first) and waits after the first part until killed;
     //  "hold": opens the job, says whether it came back as a run left it, waits for its end;
     //  "start": starts without a document and says whether it holds one;
-    //  "save": opens the job and saves it with the serial at 1018.
+    //  "save": opens the job and saves it with the serial at 1018, then says what it was told.
     bool PlaysOtherProgram()
     {
         const QString role = qEnvironmentVariable(kLockRole);
@@ -2213,6 +2330,8 @@ protected:
             static_cast<CEntText*>(gf_GetFennix()->GetChildHead())->m_strSnCur = QStringLiteral("1018");
             frame->GetDocument()->SetModifiedFlag(true);
             Say(frame->GetDocument()->DoFileSave() ? "SAVED" : "NOTSAVED");
+            std::printf("TOLD %s\n", qPrintable(BoxTexts().join('|')));
+            std::fflush(stdout);
         } else {
             const QStringList parts = role.split(QLatin1Char(','));
             dev->m_cfg.nSaveEachPart = parts.value(1, QStringLiteral("1")).toInt();
@@ -2362,10 +2481,12 @@ TEST_F(JobLockTest, AJobGivenBackAfterACrashIsTheProgramsItWentTo)
     gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
     const QStringList boxes = BoxTexts().mid(before);
     ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
-    EXPECT_TRUE(boxes[0].startsWith(job + QStringLiteral(" is being marked by another program"))) << boxes[0].toStdString();
+    // It holds the job, marking nothing.
+    const QString held = job + QStringLiteral(" is held by another program (process %1").arg(first.Pid());
+    EXPECT_TRUE(boxes[0].startsWith(held)) << boxes[0].toStdString();
     EXPECT_EQ(SerialNow(), QStringLiteral("1001"));
     EXPECT_FALSE(gf_GetFennix()->GetModifyFlag());
-    NoRun(job + QStringLiteral(" is being marked by another program"));
+    NoRun(held);
     EXPECT_EQ(workDir.readFile("jobs/job.tlx.run"), record);
 
     ASSERT_TRUE(first.End()) << first.said.toStdString();
@@ -2484,10 +2605,15 @@ TEST_F(JobLockTest, AProgramHoldsTheJobWhileItsFileLacksItsRunsValues)
     ASSERT_EQ(SerialNow(), QStringLiteral("1002"));
     const QByteArray file = workDir.readFile("job.tlx");
     {
+        // Told that this program holds it, idle: not that it marks it.
         COtherProgram other;
         ASSERT_TRUE(other.Start(Home("other"), QStringLiteral("save"), job));
         ASSERT_TRUE(other.End()) << other.said.toStdString();
         EXPECT_TRUE(other.said.contains("NOTSAVED\n")) << other.said.toStdString();
+        const QString held = QStringLiteral("TOLD %1 is held by another program (process %2 on %3), which marks nothing now")
+                                 .arg(job, QString::number(QCoreApplication::applicationPid()), QSysInfo::machineHostName());
+        EXPECT_TRUE(other.said.contains(held.toUtf8())) << other.said.toStdString();
+        EXPECT_FALSE(other.said.contains("being marked")) << other.said.toStdString();
     }
     EXPECT_EQ(workDir.readFile("job.tlx"), file);
 

@@ -12,6 +12,7 @@
 #include "platform/fennix/text/EntText.h"
 #include "platform/fennix/model/EntTimer.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/drawing/MarkParam.h"
 #include "platform/fennix/drawing/MarkPen.h"
 #include "platform/fennix/drawing/PenBox.h"
 #include "platform/fennix/config/Registry.h"
@@ -26,6 +27,7 @@
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -1513,9 +1515,35 @@ protected:
             Add(Square(10, 0, 5));
         }
     }
+    // The board's pace: 0 instant, else in real time at that rate.
+    void SetRate(double r)
+    {
+        rate = r;
+        sim->SetTimeRate(r);
+    }
+    static constexpr double REAL_TIME_RATE = 4.0;
+    static constexpr double SLOW_RATE = 0.25;
+    // Looks of one run after which it is stopped: in real time the host looks without pause.
+    int LookLimit() const { return rate > 0.0 ? 1000000 : 20000; }
+    // A look of the host: in real time the board has run on meanwhile, as a board does beside
+    // its host, so that what it stands at is where its clock is.
+    void CatchUp() const
+    {
+        if (rate > 0.0)
+            sim->Step(1 << 16);
+    }
+    // Whether the board stood still at this look: at rate 0 its time unchanged since the last
+    // look; in real time standing on its own clock (its time runs on while it waits, and stands
+    // while a command it ran ahead takes its time).
+    bool StoodStill(double& last) const
+    {
+        const double now = sim->GetSimTime();
+        const bool still = rate > 0.0 ? sim->IsStanding() : now == last;
+        last = now;
+        return still;
+    }
     // Parts of a continuous run given two presses of the start input, each once the line has
-    // stood still (the board's time unchanged) for a while; the run is stopped once it stands
-    // still after the second.
+    // stood still for a while; the run is stopped once it stands still after the second.
     int PartsOfTwoPresses(bool longPress)
     {
         sim->SetInputs(0);
@@ -1525,14 +1553,19 @@ protected:
         run->m_nPartCount = 0;
         owner.count = 0;
         int presses = 0, still = 0, pressedAt = -1;
+        const int first = pumps;
         double lastTime = -1.0, pressTime = 0.0;
+        QElapsedTimer held;
         step = [&] {
+            CatchUp();
             const double now = sim->GetSimTime();
-            still = now == lastTime ? still + 1 : 0;
-            lastTime = now;
+            still = StoodStill(lastTime) ? still + 1 : 0;
             if (pressedAt >= 0) {
-                const bool over = longPress ? now >= pressTime + 300000.0 || pumps >= pressedAt + 200
-                                            : pumps > pressedAt;
+                // In real time the host looks far more often, and an idle board's time stands: the
+                // press is held for the wall clock's share of that time.
+                const bool over = !longPress ? pumps > pressedAt
+                                  : rate > 0.0 ? held.elapsed() >= 300.0 / rate
+                                               : now >= pressTime + 300000.0 || pumps >= pressedAt + 200;
                 if (over) {
                     sim->SetInput(0, 0);
                     pressedAt = -1;
@@ -1543,8 +1576,9 @@ protected:
                 ++presses;
                 pressedAt = pumps;
                 pressTime = now;
+                held.start();
                 still = 0;
-            } else if (still >= 8 || pumps > 20000) {
+            } else if (still >= 8 || pumps - first > LookLimit()) {
                 run->RequestStop();
             }
         };
@@ -1553,6 +1587,8 @@ protected:
         step = nullptr;
         return owner.count;
     }
+
+    double rate = 0.0;
 };
 
 TEST_F(StartPressTest, OnItsEdgeEveryPressStartsOnePartOnItsLevelAHeldPressGoesOn)
@@ -1565,11 +1601,13 @@ TEST_F(StartPressTest, OnItsEdgeEveryPressStartsOnePartOnItsLevelAHeldPressGoesO
         {"encoder, character by character", FLY_CHARACTER},
         {"counted, the input waited for in the list", COUNTED_IN_LIST},
     };
+    for (const double pace : {0.0, REAL_TIME_RATE})
     for (const KindRow& k : kinds)
         for (const int level : {0, 1})
             for (const bool longPress : {false, true}) {
                 SCOPED_TRACE(std::string(k.name) + (level ? ", on its level" : ", on its edge")
-                             + (longPress ? ", held on" : ", a short press"));
+                             + (longPress ? ", held on" : ", a short press") + (pace > 0.0 ? ", in real time" : ""));
+                SetRate(pace);
                 SetKind(k.kind);
                 dev->m_cfg.nFlyLevel = level;
                 const int parts = PartsOfTwoPresses(longPress);
@@ -1594,7 +1632,7 @@ TEST_F(StartPressTest, APressOrABounceWhileAPartIsMarkedStartsNothing)
         {"encoder, character by character", FLY_CHARACTER},
         {"counted, the input waited for in the list", COUNTED_IN_LIST},
     };
-    enum Press { HELD, SHORT, BOUNCE };
+    enum Press { HELD, SHORT, LAST_STROKE, BOUNCE };
     const struct
     {
         const char* name;
@@ -1603,54 +1641,72 @@ TEST_F(StartPressTest, APressOrABounceWhileAPartIsMarkedStartsNothing)
     } presses[] = {
         {"low-active, pressed at the part's first mark and held", HELD, 1},
         {"high-active, pressed and let go while the part is marked", SHORT, 0},
+        {"pressed and let go while the part's last stroke takes its time", LAST_STROKE, 0},
         {"the part's own press bouncing within one look", BOUNCE, 0},
     };
+    for (const double pace : {0.0, REAL_TIME_RATE})
     for (const KindRow& k : kinds)
         for (const auto& p : presses) {
-            SCOPED_TRACE(std::string(k.name) + ", " + p.name);
-            SetKind(k.kind);
-            ZelCfg& zc = dev->m_cfg;
-            zc.nFlyLevel = 0;
-            zc.nStartInLow = p.low;
-            const int active = p.low ? 0 : 1;
-            sim->SetInputs(static_cast<unsigned short>(1 - active));
-            sim->SetChunk(1);
-            sim->ClearTrace();
-            run->m_nContinuous = 1;
-            run->m_nTotalCount = 100000;
-            run->m_nPartCount = 0;
-            // The part's press while the line stands still, let go at the next look; the second
-            // at the part's first mark; stopped once the line stands still again.
-            int stage = 0, still = 0;
-            double lastTime = -1.0;
-            step = [&] {
-                const double now = sim->GetSimTime();
-                still = now == lastTime ? still + 1 : 0;
-                lastTime = now;
-                const bool marking = !TraceOf(*sim, SIMTR_MARK).empty();
-                if (stage == 0 && still >= 8) {
-                    sim->SetInput(0, active);
-                    if (p.press == BOUNCE) {
-                        sim->SetInput(0, 1 - active);
+            // At rate 0 a stroke takes no time of the host's; in real time the last one takes long
+            // enough for a slow host to look while it is marked.
+            if (p.press == LAST_STROKE && pace == 0.0)
+                continue;
+            SCOPED_TRACE(std::string(k.name) + ", " + p.name + (pace > 0.0 ? ", in real time" : ""));
+            SetRate(p.press == LAST_STROKE ? SLOW_RATE : pace);
+            // A host that did not look while the last stroke was marked tries again.
+            constexpr int MISSED = 5;
+            int stage = MISSED;
+            for (int attempt = 0; attempt < 3 && stage == MISSED; ++attempt) {
+                SetKind(k.kind);
+                ZelCfg& zc = dev->m_cfg;
+                zc.nFlyLevel = 0;
+                zc.nStartInLow = p.low;
+                const int active = p.low ? 0 : 1;
+                sim->SetInputs(static_cast<unsigned short>(1 - active));
+                sim->SetChunk(1);
+                sim->ClearTrace();
+                run->m_nContinuous = 1;
+                run->m_nTotalCount = 100000;
+                run->m_nPartCount = 0;
+                // The part's press while the line stands still, let go at the next look; the second
+                // at the part's first mark (or last); stopped once the line stands still again.
+                stage = 0;
+                int still = 0;
+                const int first = pumps;
+                double lastTime = -1.0;
+                step = [&] {
+                    CatchUp();
+                    still = StoodStill(lastTime) ? still + 1 : 0;
+                    const size_t marks = TraceOf(*sim, SIMTR_MARK).size();
+                    const bool marking = p.press == LAST_STROKE ? marks == 8 && !sim->IsStanding() : marks > 0;
+                    if (stage == 0 && still >= 8) {
                         sim->SetInput(0, active);
+                        if (p.press == BOUNCE) {
+                            sim->SetInput(0, 1 - active);
+                            sim->SetInput(0, active);
+                        }
+                        stage = 1;
+                    } else if (stage == 1) {
+                        sim->SetInput(0, 1 - active);
+                        stage = p.press == BOUNCE ? 4 : 2;
+                        still = 0;
+                    } else if (stage == 2 && p.press == LAST_STROKE && marks >= 8 && sim->IsStanding()) {
+                        stage = MISSED;
+                    } else if (stage == 2 && marking) {
+                        sim->SetInput(0, active);
+                        stage = p.press == HELD ? 4 : 3;
+                    } else if (stage == 3) {
+                        sim->SetInput(0, 1 - active);
+                        stage = 4;
+                    } else if ((stage == 4 || stage == MISSED) && still >= 8) {
+                        run->RequestStop();
                     }
-                    stage = 1;
-                } else if (stage == 1) {
-                    sim->SetInput(0, 1 - active);
-                    stage = p.press == BOUNCE ? 4 : 2;
-                    still = 0;
-                } else if (stage == 2 && marking) {
-                    sim->SetInput(0, active);
-                    stage = p.press == SHORT ? 3 : 4;
-                } else if (stage == 3) {
-                    sim->SetInput(0, 1 - active);
-                    stage = 4;
-                } else if (stage == 4 && (still >= 8 || pumps > 20000)) {
-                    run->RequestStop();
-                }
-            };
-            EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
-            step = nullptr;
+                    if (pumps - first > LookLimit())
+                        run->RequestStop();
+                };
+                EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+                step = nullptr;
+            }
             EXPECT_EQ(stage, 4);
             // Each part marks two squares.
             EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 8u);
@@ -1664,8 +1720,10 @@ TEST_F(StartPressTest, APressOrABounceWhileAPartIsMarkedStartsNothing)
 // works, saving the part or ending its list, counts for nothing); the list waits once the part
 // before has done its marks, for a press and its release (the next part's wait is on the board
 // by then, also part by part; a press still held then counts); the line's trigger on its edge
-// once the board stands at the next part's wait. Over the board's chunks,
-// with and without the save after each part.
+// once the board stands at the next part's wait. Over the board's chunks, with and without the
+// save after each part; and in real time, where a stroke the board has run takes its time still
+// (the press then at moments of the part's time, denser towards its end): the list's waits and
+// the line's count from when the board stands at them.
 TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
 {
     enum From { STATUS, MARKS_DONE, LINE_WAITING };
@@ -1687,15 +1745,18 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
     };
     const QString waiting = QStringLiteral("Waiting for IO input signal...");
     const QString job = workDir.filePath("job.tlx");
-    // What a run with the second press at look `at` from the first mark saw (at < 0: none).
+    // What a run with the second press at look `at` (in real time: at the board's time `at` µs)
+    // from the first mark saw (at < 0: none).
     struct Seen
     {
         int parts = 0;
         double pressTime = -1.0, releaseTime = -1.0, marksDone = -1.0, waitingFrom = -1.0;
         bool statusWaiting = false;   // at the press and the look before
+        bool pressStanding = false;   // the part's marks done, the board stood at the press
+        bool releaseStanding = false; // ... at the release
         int waitLook = -1;            // the first look at which the line stood waiting
     };
-    const auto runPressed = [&](int at, long long partLaser) {
+    const auto runPressed = [&](double at, long long partLaser) {
         Seen seen;
         sim->SetInputs(0);
         sim->ClearTrace();
@@ -1705,20 +1766,27 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
         const long long laserBase = sim->GetLaserCmdsRun();
         int stage = 0, still = 0, look = -1, calls = 0;
         double lastTime = -1.0, firstMark = 0.0;
+        QElapsedTimer sinceFirstMark;
         QString lastStatus;
         step = [&] {
             ++calls;
+            CatchUp();
             // Times from the start of the part's first mark: the jump to it depends on where
             // the run before left the head.
-            if (look < 0 && !TraceOf(*sim, SIMTR_MARK).empty())
+            if (look < 0 && !TraceOf(*sim, SIMTR_MARK).empty()) {
                 firstMark = TraceOf(*sim, SIMTR_MARK).front().m_dTime;
-            const double now = sim->GetSimTime() - firstMark;
-            still = now == lastTime ? still + 1 : 0;
-            lastTime = now;
+                sinceFirstMark.start();
+            }
+            // In real time the wall clock's, on the board's scale: an idle board's time stands.
+            const double now = rate > 0.0 ? (look < 0 ? 0.0 : sinceFirstMark.nsecsElapsed() / 1000.0 * rate)
+                                          : sim->GetSimTime() - firstMark;
+            still = StoodStill(lastTime) ? still + 1 : 0;
             if (look >= 0 || !TraceOf(*sim, SIMTR_MARK).empty())
                 ++look;
-            if (seen.marksDone < 0 && partLaser > 0 && sim->GetLaserCmdsRun() - laserBase >= partLaser)
+            const bool done = partLaser > 0 && sim->GetLaserCmdsRun() - laserBase >= partLaser;
+            if (seen.marksDone < 0 && done)
                 seen.marksDone = now;
+            const bool standing = done && (rate > 0.0 ? sim->IsStanding() : still > 0);
             // Commands that take no time pass in a few looks; the line waits when it stands.
             if (seen.waitLook < 0 && seen.marksDone >= 0 && still == 8) {
                 seen.waitLook = look - 8;
@@ -1731,20 +1799,22 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
                 sim->SetInput(0, 0);
                 stage = at < 0 ? 4 : 2;
                 still = 0;
-            } else if (stage == 2 && look >= at) {
+            } else if (stage == 2 && look >= 0 && (rate > 0.0 ? now >= at : look >= at)) {
                 seen.pressTime = now;
                 seen.statusWaiting = ui.status == waiting && lastStatus == waiting;
+                seen.pressStanding = standing;
                 sim->SetInput(0, 1);
                 stage = 3;
             } else if (stage == 3) {
                 seen.releaseTime = now;
+                seen.releaseStanding = standing;
                 sim->SetInput(0, 0);
                 stage = 4;
                 still = 0;
             } else if (stage == 4 && still >= 12) {
                 run->RequestStop();
             }
-            if (calls > 20000)
+            if (calls > LookLimit())
                 run->RequestStop();
             lastStatus = ui.status;
         };
@@ -1754,44 +1824,152 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
         seen.parts = int(TraceOf(*sim, SIMTR_MARK).size() / 8);
         return std::make_pair(seen, sim->GetLaserCmdsRun() - laserBase);
     };
-    for (const auto& k : kinds) {
-        // The sweeps of a kind reach moments of both outcomes.
-        std::set<bool> outcomes;
-        for (int chunk = 1; chunk <= 4; ++chunk)
-            for (const bool save : {false, true}) {
-                const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk)
-                                          + (save ? ", saved after each part" : "");
-                SCOPED_TRACE(where);
-                SetKind(k.kind);
-                ZelCfg& zc = dev->m_cfg;
-                zc.nFlyLevel = 0;
-                zc.nStartInLow = 0;
-                zc.nPartByPart = k.partByPart;
-                zc.nSaveEachPart = save;
-                gf_SetCurFileName(save ? job : QString());
-                sim->SetChunk(chunk);
-                // The part alone, then again to learn when its marks are done and the line waits.
-                const long long partLaser = runPressed(-1, 0).second;
-                ASSERT_GT(partLaser, 0);
-                const Seen alone = runPressed(-1, partLaser).first;
-                ASSERT_EQ(alone.parts, 1);
-                ASSERT_GE(alone.waitLook, 0);
-                for (int at = 0; at <= alone.waitLook + 3; ++at) {
-                    const Seen seen = runPressed(at, partLaser).first;
-                    const bool starts = k.from == STATUS       ? seen.statusWaiting
-                                        : k.from == MARKS_DONE ? seen.releaseTime >= alone.marksDone
-                                                               : seen.pressTime >= alone.waitingFrom;
-                    outcomes.insert(starts);
-                    EXPECT_EQ(seen.parts, starts ? 2 : 1)
-                        << "pressed at look " << at << " from the first mark, the line waiting from look "
-                        << alone.waitLook << (seen.statusWaiting ? ", the status waiting" : "");
-                    if (HasFailure())
-                        return;
+    for (const auto& k : kinds)
+        for (const double pace : {0.0, REAL_TIME_RATE}) {
+            // In real time, object by object waits as its whole part does: the time goes to the others.
+            if (pace > 0.0 && (k.kind == BY_INPUT_OBJECTS || k.kind == FLY_OBJECT))
+                continue;
+            // The sweeps of a kind reach moments of both outcomes.
+            std::set<bool> outcomes;
+            for (int chunk = 1; chunk <= (pace > 0.0 ? 1 : 4); ++chunk)
+                for (const bool save : {false, true}) {
+                    // In real time the save is the host's work: the board's waits go on meanwhile.
+                    if (pace > 0.0 && save && k.from != STATUS)
+                        continue;
+                    const std::string where = std::string(k.name) + ", chunk " + std::to_string(chunk)
+                                              + (save ? ", saved after each part" : "")
+                                              + (pace > 0.0 ? ", in real time" : "");
+                    SCOPED_TRACE(where);
+                    SetRate(pace);
+                    SetKind(k.kind);
+                    ZelCfg& zc = dev->m_cfg;
+                    zc.nFlyLevel = 0;
+                    zc.nStartInLow = 0;
+                    zc.nPartByPart = k.partByPart;
+                    zc.nSaveEachPart = save;
+                    gf_SetCurFileName(save ? job : QString());
+                    sim->SetChunk(chunk);
+                    // The part alone, then again to learn when its marks are done and the line waits.
+                    const long long partLaser = runPressed(-1, 0).second;
+                    ASSERT_GT(partLaser, 0);
+                    const Seen alone = runPressed(-1, partLaser).first;
+                    ASSERT_EQ(alone.parts, 1);
+                    ASSERT_GE(alone.waitLook, 0);
+                    // Every look; in real time moments of the part's time, denser around its end.
+                    std::vector<double> moments;
+                    if (pace > 0.0)
+                        for (const double share : {0.5, 0.9, 0.97, 1.05, 1.3})
+                            moments.push_back(share * alone.waitingFrom);
+                    else
+                        for (int at = 0; at <= alone.waitLook + 3; ++at)
+                            moments.push_back(at);
+                    for (const double at : moments) {
+                        const Seen seen = runPressed(at, partLaser).first;
+                        bool starts = false;
+                        if (k.from == STATUS)
+                            starts = seen.statusWaiting;
+                        else if (pace > 0.0)
+                            starts = k.from == MARKS_DONE ? seen.releaseStanding : seen.pressStanding;
+                        else   // a nanosecond for the rounding of times after real-time runs
+                            starts = k.from == MARKS_DONE ? seen.releaseTime >= alone.marksDone - 1e-3
+                                                          : seen.pressTime >= alone.waitingFrom - 1e-3;
+                        outcomes.insert(starts);
+                        EXPECT_EQ(seen.parts, starts ? 2 : 1)
+                            << "pressed at " << at << (pace > 0.0 ? " µs" : " looks") << " from the first mark ("
+                            << seen.pressTime << " µs), the line waiting from look " << alone.waitLook << " ("
+                            << alone.waitingFrom << " µs)" << (seen.statusWaiting ? ", the status waiting" : "");
+                        if (HasFailure())
+                            return;
+                    }
                 }
-            }
-        EXPECT_EQ(outcomes.size(), 2u) << k.name;
-    }
+            // In real time a slow host may come late to every moment: each press is still checked.
+            if (pace == 0.0)
+                EXPECT_EQ(outcomes.size(), 2u) << k.name;
+        }
     gf_SetCurFileName(QString());
+}
+
+// On the board running at the wall clock's pace (the program's default) and slower, a counted
+// run whose list waits for a press and its release: a press and its release while the part
+// before is marked, or while the laser's end delay passes after it, come before the board is
+// at the wait and start nothing. The board stands at the next part's wait a while before the run
+// is stopped.
+TEST_F(StartPressTest, AtTheWallClocksPaceAPressBeforeTheBoardWaitsStartsNothing)
+{
+    const struct
+    {
+        const char* name;
+        int endUs;
+        double pressMs, releaseMs;   // board time from the start of the stroke
+    } cases[] = {
+        {"pressed 20 ms into the 90 ms stroke, let go 30 ms later", 0, 20.0, 50.0},
+        {"pressed 100 ms into a 400 ms end delay, let go 100 ms later", 400000, 190.0, 290.0},
+    };
+    SetKind(COUNTED_IN_LIST);
+    fennix->DestroyAllChild();
+    const Pt2d line[2] = {Pt2d(-45, 0), Pt2d(45, 0)};
+    Add(std::make_unique<CEntCurve2d>(line, 2));
+    fennix->GetPenBox()->GetPen(0)->SetUseDefault(0);
+    MarkParam& pen = fennix->GetPenBox()->GetPen(0)->GetParam();
+    pen.m_dMarkSpeed = 1000.0;
+    pen.m_nLaserOnTC = pen.m_nLaserOffTC = 0;
+    sim->SetChunk(1);
+    for (const double rate : {1.0, 0.5})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", rate " + std::to_string(rate));
+            pen.m_nEndTC = c.endUs;
+            sim->SetTimeRate(rate);
+            const double stroke = 90.0 / rate, reached = (90.0 + c.endUs / 1000.0) / rate;
+            // A slow machine may miss the moments: tried again then.
+            bool timed = false;
+            for (int attempt = 0; attempt < 3 && !timed; ++attempt) {
+                sim->SetInputs(0);
+                sim->ClearTrace();
+                run->m_nContinuous = 1;
+                run->m_nTotalCount = 100000;
+                run->m_nPartCount = 0;
+                QElapsedTimer wall;
+                wall.start();
+                int stage = 0;
+                double at = 0.0, pressed = -1.0, released = -1.0;
+                step = [&] {
+                    const double now = wall.nsecsElapsed() / 1e6;
+                    // The first part's press once its wait is on the board, then the second.
+                    if (stage == 0 && now >= 50.0) {
+                        sim->SetInput(0, 1);
+                        at = now;
+                        stage = 1;
+                    } else if (stage == 1 && now >= at + 10.0) {
+                        sim->SetInput(0, 0);
+                        stage = 2;
+                    } else if (stage == 2 && !TraceOf(*sim, SIMTR_MARK).empty()) {
+                        at = now;
+                        stage = 3;
+                    } else if (stage == 3 && now >= at + c.pressMs / rate) {
+                        sim->SetInput(0, 1);
+                        pressed = now - at;
+                        stage = 4;
+                    } else if (stage == 4 && now >= at + c.releaseMs / rate) {
+                        sim->SetInput(0, 0);
+                        released = now - at;
+                        stage = 5;
+                    } else if (stage == 5 && now >= at + reached + 100.0 / rate) {
+                        run->RequestStop();
+                    }
+                    if (now > 20000.0)
+                        run->RequestStop();
+                };
+                EXPECT_EQ(RunOnce(), ZEL_ERR_USERSTOPMARK);
+                step = nullptr;
+                ASSERT_EQ(stage, 5);
+                timed = released < reached - 5.0 / rate && (c.endUs == 0 || pressed > stroke + 5.0 / rate);
+                if (timed)
+                    EXPECT_EQ(TraceOf(*sim, SIMTR_MARK).size(), 1u)
+                        << "pressed at " << pressed << " ms, let go at " << released << " ms of the stroke";
+            }
+            EXPECT_TRUE(timed);
+        }
+    sim->SetTimeRate(0.0);
 }
 
 // ---------------------------------------------------------------- runs that do not end normally

@@ -353,9 +353,10 @@ TEST_F(ZelDevTest, InputsLatchedAndCleared)
 }
 
 // One rule for the waits of every list: a wait sees what the inputs do from the time the board
-// reaches it on its own clock. A press while the part before is marked, or while the board had
-// nothing to run, starts nothing; a press once the part before has ended does, however late the
-// host looks; on an edge a level held on does not, on a level it does.
+// reaches it on its own clock, at rate 0 and at the wall clock's pace. A press while the part
+// before is marked (in real time, while its last stroke still takes its time), or while the
+// board had nothing to run, starts nothing; a press once the board stands at the wait does,
+// however late the host looks; on an edge a level held on does not, on a level it does.
 TEST_F(ZelDevTest, AWaitSeesTheInputsFromTheTimeTheBoardReachesIt)
 {
     dev->m_cfg.nStartInBit = 1;
@@ -363,7 +364,7 @@ TEST_F(ZelDevTest, AWaitSeesTheInputsFromTheTimeTheBoardReachesIt)
     sim->SetChunk(1);
     const auto sq = Square(0, 0, 2);
     enum Wait { FLY_EDGE, FLY_LEVEL, INPUT_LEVEL };
-    enum When { BEFORE_THE_LIST, AT_THE_FIRST_MARK, AT_THE_LAST_MARK, HELD_FROM_THE_FIRST_MARK };
+    enum When { BEFORE_THE_LIST, AT_THE_FIRST_MARK, DURING_THE_LAST_MARK, AT_THE_WAIT, HELD_FROM_THE_FIRST_MARK };
     const struct
     {
         const char* name;
@@ -372,47 +373,69 @@ TEST_F(ZelDevTest, AWaitSeesTheInputsFromTheTimeTheBoardReachesIt)
     } cases[] = {
         {"a press before the list was written", BEFORE_THE_LIST, {false, false, false}},
         {"a press at the part's first mark", AT_THE_FIRST_MARK, {false, false, false}},
-        {"a press once the part's last mark ran", AT_THE_LAST_MARK, {true, true, true}},
+        {"a press while the part's last stroke takes its time", DURING_THE_LAST_MARK, {false, false, false}},
+        {"a press once the part's last mark ran", AT_THE_WAIT, {true, true, true}},
         {"a press from the part's first mark held on", HELD_FROM_THE_FIRST_MARK, {false, true, true}},
     };
-    for (const Wait wait : {FLY_EDGE, FLY_LEVEL, INPUT_LEVEL})
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (wait == FLY_EDGE ? ", fly wait on its edge"
-                                                : wait == FLY_LEVEL ? ", fly wait on its level"
-                                                                    : ", input wait"));
-            sim->SetInputs(0);
-            if (c.when == BEFORE_THE_LIST)
-                sim->PulseInput(1);
-            // A square, then the next part's wait and its square; stopped once the board stands
-            // still.
-            ASSERT_EQ(dev->StartList(0x200), 0);
-            ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
-            ASSERT_EQ(wait == INPUT_LEVEL ? dev->listWaitForInput(0x2, 1)
-                                          : dev->lsFlyWaitInput(0, 1, wait == FLY_EDGE ? 1 : 0),
-                      0);
-            ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
-            sim->ClearTrace();
-            double last = -1.0;
-            int still = 0;
-            step = [&] {
-                const size_t marks = Of(SIMTR_MARK).size();
-                if (marks == 1 && c.when == AT_THE_FIRST_MARK)
+    // Instant, and at a quarter of the wall clock's pace: a stroke takes 8 ms.
+    for (const double rate : {0.0, 0.25})
+        for (const Wait wait : {FLY_EDGE, FLY_LEVEL, INPUT_LEVEL})
+            for (const auto& c : cases) {
+                // At rate 0 a stroke takes no time of the host's.
+                if (rate == 0.0 && c.when == DURING_THE_LAST_MARK)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + (wait == FLY_EDGE    ? ", fly wait on its edge"
+                                                    : wait == FLY_LEVEL ? ", fly wait on its level"
+                                                                        : ", input wait")
+                             + ", rate " + std::to_string(rate));
+                sim->SetTimeRate(rate);
+                sim->SetInputs(0);
+                if (c.when == BEFORE_THE_LIST)
                     sim->PulseInput(1);
-                if (marks == 1 && c.when == HELD_FROM_THE_FIRST_MARK)
-                    sim->SetInput(1, 1);
-                if (marks == 4 && c.when == AT_THE_LAST_MARK && still == 0)
-                    sim->PulseInput(1);
-                still = sim->GetSimTime() == last ? still + 1 : 0;
-                last = sim->GetSimTime();
-                if (still > 5)
-                    dev->m_nStopRequest = 1;
-            };
-            dev->WaitForMarkFinish();
-            step = nullptr;
-            dev->m_nStopRequest = 0;
-            dev->StopExecute();
-            EXPECT_EQ(Of(SIMTR_MARK).size(), c.seen[wait] ? 8u : 4u);
-        }
+                // A square, then the next part's wait and its square; stopped once the board stands
+                // still.
+                ASSERT_EQ(dev->StartList(0x200), 0);
+                ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+                ASSERT_EQ(wait == INPUT_LEVEL ? dev->listWaitForInput(0x2, 1)
+                                              : dev->lsFlyWaitInput(0, 1, wait == FLY_EDGE ? 1 : 0),
+                          0);
+                ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+                sim->ClearTrace();
+                double last = -1.0;
+                int still = 0;
+                bool pressed = false;
+                step = [&] {
+                    // In real time the board runs on beside the host: at a look it is where its
+                    // clock is.
+                    if (rate > 0.0)
+                        sim->Step(1 << 16);
+                    const size_t marks = Of(SIMTR_MARK).size();
+                    // In real time the board's time runs on while it waits: it stands there.
+                    const bool stands = rate > 0.0 ? sim->IsStanding() : still > 0;
+                    const auto press = [&](bool now) {
+                        if (now && !pressed)
+                            c.when == HELD_FROM_THE_FIRST_MARK ? sim->SetInput(1, 1) : sim->PulseInput(1);
+                        pressed = pressed || now;
+                    };
+                    press((marks == 1 && (c.when == AT_THE_FIRST_MARK || c.when == HELD_FROM_THE_FIRST_MARK))
+                          || (marks == 4 && c.when == DURING_THE_LAST_MARK && !stands)
+                          || (marks == 4 && c.when == AT_THE_WAIT && (rate > 0.0 ? stands : still == 0)));
+                    if (rate > 0.0)
+                        still = stands ? still + 1 : 0;
+                    else
+                        still = sim->GetSimTime() == last ? still + 1 : 0;
+                    last = sim->GetSimTime();
+                    if (still > (rate > 0.0 ? 20 : 5))
+                        dev->m_nStopRequest = 1;
+                };
+                dev->WaitForMarkFinish();
+                step = nullptr;
+                dev->m_nStopRequest = 0;
+                dev->StopExecute();
+                EXPECT_EQ(pressed, c.when != BEFORE_THE_LIST);
+                EXPECT_EQ(Of(SIMTR_MARK).size(), c.seen[wait] ? 8u : 4u);
+            }
+    sim->SetTimeRate(0.0);
 }
 
 // Control entities run as their waits, outputs and moves, in document order.
