@@ -30,8 +30,8 @@
 
 #include "app/MainFrame.h"
 #include "app/MenuRouter.h"
-#include "app/RecentFileList.h"
 #include "app/MyDocManager.h"
+#include "app/RecentFileList.h"
 #include "app/TolvexApp.h"
 #include "app/TolvexDoc.h"
 #include "marking/DlgMarkRun.h"
@@ -72,6 +72,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -81,8 +82,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <cstdint>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -389,8 +388,9 @@ struct Job
     // The runs this job went on from, given back: whoever else goes on from them shares its values.
     std::set<int> backFrom;
     // Values the operator set the serial back over that were never told used: each may be
-    // marked once more.
+    // marked once more. The runs before the last set back say nothing of how old the job is.
     std::set<int> setBack;
+    int setBackBefore = 0;
 };
 
 struct RunNote
@@ -535,6 +535,13 @@ protected:
         return nullptr;
     }
     CEntText* Serial() const { return TextA(Doc()); }
+    CEntText* TextB() const
+    {
+        for (CEntity* e = Doc() && tmplB ? Doc()->GetChildHead() : nullptr; e; e = e->GetNext())
+            if (auto* t = dynamic_cast<CEntText*>(e); t && t->m_bVarText && t->GetName() == QLatin1String("B"))
+                return t;
+        return nullptr;
+    }
     // The value A shows (its list file's lines are the values from FIRST on).
     static int ValueOf(const CEntText* t)
     {
@@ -1032,7 +1039,8 @@ protected:
                 // was told every value of it still ahead.
                 const bool stays = best >= 0 && id < best
                                    && std::all_of(v.begin(), v.end(), [&](int x) { return x < now || j.Knows(x); });
-                if (!released && !stays && !v.empty() && *std::max_element(v.begin(), v.end()) >= now)
+                if (!released && !stays && id >= j.setBackBefore && !v.empty()
+                    && *std::max_element(v.begin(), v.end()) >= now)
                     Break("the job given back at " + std::to_string(now) + " is older than run " + std::to_string(id)
                           + ", which marked up to " + std::to_string(*std::max_element(v.begin(), v.end())));
             }
@@ -1051,6 +1059,11 @@ protected:
                 TakesBack(docJob, best, DocPath());
             }
         }
+        // The document's texts stand past values its job has not marked: they were told.
+        if (dev && !dead && docJob >= 0)
+            for (const auto& [text, t] : {std::pair{0, Serial()}, std::pair{1, TextB()}})
+                if (t)
+                    SkippedUntold(docJob, text, ValueOf(t));
         ListingHolds();
     }
     // A refusal of a value every part shares (the date, the kept text) stops every run of the job.
@@ -1185,6 +1198,8 @@ protected:
                 for (int v = to; v < from && !s.untold; ++v)
                     if (!j.told.count(v))
                         j.setBack.insert(v);
+                if (to < from && !s.untold)
+                    j.setBackBefore = int(runs.size());
                 if (to < from && j.next.count(0))
                     j.next[0] = to;
                 if (t->m_nVarKind == VARTEXT_LISTFILE)
@@ -2029,9 +2044,31 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kMendedSeeds.
+constexpr const char* kEveryToday = "all,new,exit,undo,redo,autosave,link,delete,group,setback,list,date,kept,twoserials";
+
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
                     "times: the oracle took a document kept at the save question for its file's job before)"},
+    // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
+    // today spelt out, so that the seeds keep their steps when more switches come).
+    {9400124, "all,autosave,setback,list",
+     "a job given back after a crash, saved under another name, marked there; a copy given the job back again "
+     "marked the same values"},
+    {9400037, "all,autosave,setback,list",
+     "runs after an autosave, a death, a start on AUTOSAVE.TLX: its run marked the values after the autosave "
+     "again"},
+    {9500003, "all,date,kept,twoserials,new,exit,undo,redo,link,delete",
+     "a refused record refused the date every part shares: the run stopped \"... is already marked!\""},
+    {9600074, kEveryToday, "a refused record refused the date every part shares: the run stopped"},
+    {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
+     "a list text's value told as staying used, the text set back to it: the run marked it again"},
+    {9700029, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
+     "list values told as maybe marked and staying used, the text set back over them: marked again"},
+    {9700452, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
+     "a run on a job given back, killed: the job given back again had lost the edit that run had"},
+    {9400007, "all,autosave,setback,list",
+     "after another program's run, \"changed on disk\" answered No: that run's values marked again"},
+    {9600066, kEveryToday, "after another program's run, \"changed on disk\" answered No: that run's values marked again"},
 };
 
 
@@ -2211,8 +2248,9 @@ TEST_F(RunLifeTest, TheOracleSeesValuesMarkedTwiceAndSkippedUntold)
 }
 
 // The oracle reads a part as marked whole only with all of its marks: the serial's strokes and
-// the square's sides. A stop after the serial, before the square, ends in the end jump too.
-TEST_F(RunLifeTest, TheOracleCountsAPartCutBeforeItsSquareAsCut)
+// the square's sides. A stop after the serial, before the square, ends in the end jump too; a
+// part squared with strokes of no one value is no part cut short.
+TEST_F(RunLifeTest, TheOracleReadsAPartByAllOfItsMarks)
 {
     ASSERT_EQ(Play(0, ALL, {}), std::string());
     CEntity* square = nullptr;
@@ -2221,15 +2259,21 @@ TEST_F(RunLifeTest, TheOracleCountsAPartCutBeforeItsSquareAsCut)
             square = e;
     ASSERT_NE(square, nullptr);
     const std::unique_ptr<CEntSuperText> serial = FixedTextCopy(*tmpl, QString::number(FIRST));
-    const struct { const char* name; bool squared; int value; } cases[] = {
-        {"serial and square", true, FIRST},
-        {"serial, no square", false, 0},
+    // The serial whole, marked twice over itself (a part squared the oracle cannot read), or
+    // cut after its first strokes.
+    const std::unique_ptr<CEntSuperText> cut = FixedTextCopy(*tmpl, QString::number(FIRST).left(1));
+    const struct { const char* name; bool squared; int serials; CEntity* text; int value; } cases[] = {
+        {"serial and square", true, 1, serial.get(), FIRST},
+        {"serial, no square", false, 1, serial.get(), 0},
+        {"serial twice and square", true, 2, serial.get(), -1},
+        {"serial cut and square", true, 1, cut.get(), 0},
     };
     for (const auto& c : cases) {
         sim->ClearTrace();
         dev->m_nStopRequest = 0;
         ASSERT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
-        ASSERT_EQ(dev->MarkEntArray(serial.get(), ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
+        for (int i = 0; i < c.serials; ++i)
+            ASSERT_EQ(dev->MarkEntArray(c.text, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
         if (c.squared)
             ASSERT_EQ(dev->MarkEntArray(square, ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
         ASSERT_EQ(dev->WaitForMarkFinish(), 0);
@@ -2240,6 +2284,26 @@ TEST_F(RunLifeTest, TheOracleCountsAPartCutBeforeItsSquareAsCut)
         end.m_dY = END_Y;
         trace.push_back(end);
         EXPECT_EQ(Decode(trace), std::vector<int>{c.value}) << c.name;
+    }
+}
+
+// What the operator is told a job does not mark: the values a line names refused, used, in
+// flight or maybe marked; a line saying values will be marked again tells nothing.
+TEST(RunLifeOracle, ToldIsWhatALineNamesAsNotToBeMarked)
+{
+    const struct { const char* text; std::set<int> told; } cases[] = {
+        {"Not marked again: A \"1001\" to \"1003\".", {1001, 1002, 1003}},
+        {"Part 2 was cut short. Its values will be marked again: A \"1004\"", {}},
+        {"Marking runs since the last save used the values:\n\"A\": 1001 to 1006", {}},
+        {"The board cannot tell whether it marked the part with the values A \"1005\": they stay used and will "
+         "not be marked again.",
+         {1005}},
+        {"Parts marked in this run: 3.\nNot marked again: A \"1007\".", {1007}},
+    };
+    for (const auto& c : cases) {
+        std::set<int> told;
+        AddTold(QString::fromUtf8(c.text), told);
+        EXPECT_EQ(told, c.told) << c.text;
     }
 }
 
