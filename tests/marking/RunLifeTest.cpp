@@ -1850,6 +1850,9 @@ constexpr const char* kSaveAsAndOpen = "edit,serial,save,saveas,open,recent,clos
                                        "run,stop,killpump,partsaves,counted,continuous,input,fly";
 
 // Seeds that once broke, each with what broke then: CI replays them as they hold now.
+// "every" of today spelt out, so that seeds keep their steps when more switches come.
+constexpr const char* kEveryToday = "all,new,exit,undo,redo,autosave,link,delete,group,setback,list,date,kept,twoserials";
+
 const struct { unsigned seed; const char* switches; const char* broke; } kMendedSeeds[] = {
     {3006, kWithOther, "another program's run left without a part save refuses nothing"},
     {5059, "all", "another program's run left without a part save refuses nothing (same home)"},
@@ -2040,17 +2043,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {5700455, "all", "the oracle kept a run's values on a file whose document took that run back and was dropped unsaved"},
     {5401016, "all", "the oracle took the run a job given back at a run's start went on from by where that run ended"},
     {6301222, "all", "the oracle took the run a job given back at a run's start went on from by where that run ended"},
-};
-
-// Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
-// its fix is in, a seed's line moves to kMendedSeeds.
-constexpr const char* kEveryToday = "all,new,exit,undo,redo,autosave,link,delete,group,setback,list,date,kept,twoserials";
-
-const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
-                    "times: the oracle took a document kept at the save question for its file's job before)"},
-    // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
-    // today spelt out, so that the seeds keep their steps when more switches come).
+    // Found in long mode from fresh seeds before their mends.
     {9400124, "all,autosave,setback,list",
      "a job given back after a crash, saved under another name, marked there; a copy given the job back again "
      "marked the same values"},
@@ -2060,6 +2053,16 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {9500003, "all,date,kept,twoserials,new,exit,undo,redo,link,delete",
      "a refused record refused the date every part shares: the run stopped \"... is already marked!\""},
     {9600074, kEveryToday, "a refused record refused the date every part shares: the run stopped"},
+};
+
+// Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
+// its fix is in, a seed's line moves to kMendedSeeds.
+
+const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
+    {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
+                    "times: the oracle took a document kept at the save question for its file's job before)"},
+    // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
+    // today spelt out, so that the seeds keep their steps when more switches come).
     {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "a list text's value told as staying used, the text set back to it: the run marked it again"},
     {9700029, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
