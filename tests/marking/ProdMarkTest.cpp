@@ -1523,6 +1523,19 @@ protected:
     }
     static constexpr double REAL_TIME_RATE = 4.0;
     static constexpr double SLOW_RATE = 0.25;
+    // The paces the sweeps of a press across a part run at. The checking build runs the host
+    // several times slower than the board's real time allows a look to keep up with, so there
+    // the sweeps run on the instant board only.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVEX_HOST_SLOWED 1
+#endif
+#endif
+#ifdef TOLVEX_HOST_SLOWED
+    static constexpr double SWEEP_PACES[] = {0.0};
+#else
+    static constexpr double SWEEP_PACES[] = {0.0, REAL_TIME_RATE};
+#endif
     // Looks of one run after which it is stopped: in real time the host looks without pause.
     int LookLimit() const { return rate > 0.0 ? 1000000 : 20000; }
     // A look of the host: in real time the board has run on meanwhile, as a board does beside
@@ -1644,7 +1657,7 @@ TEST_F(StartPressTest, APressOrABounceWhileAPartIsMarkedStartsNothing)
         {"pressed and let go while the part's last stroke takes its time", LAST_STROKE, 0},
         {"the part's own press bouncing within one look", BOUNCE, 0},
     };
-    for (const double pace : {0.0, REAL_TIME_RATE})
+    for (const double pace : SWEEP_PACES)
     for (const KindRow& k : kinds)
         for (const auto& p : presses) {
             // At rate 0 a stroke takes no time of the host's; in real time the last one takes long
@@ -1825,7 +1838,7 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
         return std::make_pair(seen, sim->GetLaserCmdsRun() - laserBase);
     };
     for (const auto& k : kinds)
-        for (const double pace : {0.0, REAL_TIME_RATE}) {
+        for (const double pace : SWEEP_PACES) {
             // In real time, object by object waits as its whole part does: the time goes to the others.
             if (pace > 0.0 && (k.kind == BY_INPUT_OBJECTS || k.kind == FLY_OBJECT))
                 continue;
