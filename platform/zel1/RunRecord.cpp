@@ -1390,6 +1390,23 @@ void WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
     // Written now, pruned now and then: a run with part saves writes one per file it saved.
     static int written = 0;
     const bool prune = PruneNow(written);
+    // The notes differ only in whether a copy may carry them: their bytes are made once.
+    QByteArray bytes[2];
+    for (const bool isOpen : {false, true}) {
+        CRecordWriter body;
+        WriteBlob(body, base.key);
+        WriteTime(body, base.began);
+        body.WriteString(base.job);
+        body.WriteString(base.jobId);
+        WriteList(body, base.values);
+        body.WriteString(base.ranges);
+        body.WriteU8(isOpen ? 1 : 0);
+        body.WriteU8(base.saved ? 1 : 0);
+        CRecordWriter head;
+        head.WriteU32(ENDED_MAGIC);
+        head.WriteU32(ENDED_VERSION);
+        bytes[isOpen ? 1 : 0] = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
+    }
     qint64 made = -1;
     for (const QString& at : EndedDirs(beside)) {
         const QDir dir(at);
@@ -1403,21 +1420,7 @@ void WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
                                               + QString::fromLatin1(base.key.toHex()));
             if (QFileInfo::exists(path))
                 continue;
-            UsedNote note = base;
-            note.open = open[i];
-            CRecordWriter body;
-            WriteBlob(body, note.key);
-            WriteTime(body, note.began);
-            body.WriteString(note.job);
-            body.WriteString(note.jobId);
-            WriteList(body, note.values);
-            body.WriteString(note.ranges);
-            body.WriteU8(note.open ? 1 : 0);
-            body.WriteU8(note.saved ? 1 : 0);
-            CRecordWriter head;
-            head.WriteU32(ENDED_MAGIC);
-            head.WriteU32(ENDED_VERSION);
-            const QByteArray data = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
+            const QByteArray& data = bytes[open[i] ? 1 : 0];
             const QString temp = path + QStringLiteral(".new");
             QFile f(temp);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
