@@ -22,6 +22,7 @@
 #include "platform/gometa/UnitScale.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
+#include "platform/zel1/RunRecordBytes.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -49,29 +50,6 @@
 
 namespace {
 
-constexpr quint32 RECORD_MAGIC = 0x52584c54;   // "TLXR"
-// Version 3 keeps the document's copy in a file of its own; a record of version 2 holds it in
-// its run's entry and is read still.
-constexpr quint32 RECORD_VERSION = 3;
-constexpr quint32 RECORD_VERSION_COPY_WITHIN = 2;
-enum : quint32 {
-    ENTRY_RUN = 1,
-    ENTRY_SENT = 2,
-    ENTRY_MARKED = 3,
-    ENTRY_SAVED = 4,
-    ENTRY_END = 5,
-    // A part that sent a text first (as ENTRY_SENT), the parts the run took back, and the values
-    // of records refused before the run.
-    ENTRY_FIRST = 6,
-    ENTRY_GIVENBACK = 7,
-    ENTRY_REFUSED = 8,
-    // A note of a record that went: what its runs used, for copies of its job's file.
-    ENTRY_ENDED = 9,
-    // A content of the job's file a record this run carries on knew.
-    ENTRY_CARRIED = 10,
-};
-constexpr quint32 ENDED_MAGIC = 0x45584c54;   // "TLXE"
-constexpr quint32 ENDED_VERSION = 1;
 // The notes of records that went kept at most in a folder, by record: the oldest records' go
 // first; and the notes a folder holds at most, whatever their records.
 constexpr int MAX_ENDED_NOTES = 4096;
@@ -135,48 +113,6 @@ bool ReadPlainFile(const QString& path, qint64 bound, QByteArray& data)
     return true;
 }
 
-QByteArray Header()
-{
-    CRecordWriter w;
-    w.WriteU32(RECORD_MAGIC);
-    w.WriteU32(RECORD_VERSION);
-    return w.GetData();
-}
-
-// An entry: its record and the record's CRC-32.
-QByteArray Entry(quint32 tag, const QByteArray& body)
-{
-    CRecordWriter w;
-    w.BeginRecord(tag);
-    w.WriteBytes(body.constData(), body.size());
-    w.EndRecord();
-    QByteArray out = w.GetData();
-    gf_AppendCrc32(out);
-    return out;
-}
-
-void WriteList(CRecordWriter& w, const QStringList& list)
-{
-    w.WriteU32(quint32(list.size()));
-    for (const QString& s : list)
-        w.WriteString(s);
-}
-
-bool ReadList(CRecordReader& r, QStringList& list)
-{
-    quint32 n = 0;
-    if (!r.ReadU32(n) || n > quint64(r.GetRemain()) / 4)
-        return false;
-    list.clear();
-    for (quint32 i = 0; i < n; ++i) {
-        QString s;
-        if (!r.ReadString(s, r.GetRemain()))
-            return false;
-        list << s;
-    }
-    return true;
-}
-
 std::vector<int> PlaceOf(const CEntity* ent)
 {
     std::vector<int> place;
@@ -189,80 +125,22 @@ std::vector<int> PlaceOf(const CEntity* ent)
     return place;
 }
 
-void WritePlace(CRecordWriter& w, const std::vector<int>& place)
-{
-    w.WriteU32(quint32(place.size()));
-    for (int i : place)
-        w.WriteI32(i);
-}
-
-bool ReadPlace(CRecordReader& r, std::vector<int>& place)
-{
-    quint32 depth = 0;
-    if (!r.ReadU32(depth) || depth > quint64(r.GetRemain()) / 4)
-        return false;
-    for (quint32 k = 0; k < depth; ++k) {
-        qint32 index = 0;
-        if (!r.ReadI32(index) || index < 0)
-            return false;
-        place.push_back(index);
-    }
-    return true;
-}
+QByteArray OwnFields(const CEntity* ent);
 
 QByteArray SentBody(const CPartTexts& part, const QString& values,
                    const std::map<const CEntity*, std::vector<int>>& places)
 {
-    CRecordWriter w;
-    w.WriteString(values);
-    w.WriteU32(quint32(part.Texts().size()));
+    CRunRecord::Part sent;
+    sent.values = values;
     for (const CPartTexts::Text& t : part.Texts()) {
         const auto at = places.find(t.ent);
-        WritePlace(w, at != places.end() ? at->second : PlaceOf(t.ent));
-        w.WriteI32(t.ent->GetType());
-        w.WriteString(gf_TextLabel(t.ent));
-        WriteList(w, t.values);
         const CVarText* vt = gf_GetVarText(t.ent);
-        w.WriteString(vt->GetExportFile());
-        w.WriteU8(vt->ChecksMarked() ? 1 : 0);
-        w.WriteU8(vt->ExportsTime() ? 1 : 0);
-        WriteList(w, t.exports);
         // Its own fields only: its curves follow from them.
-        CRecordWriter state;
-        const std::unique_ptr<CEntity> self(t.ent->GetSelfCopy());
-        self->Write(state);
-        w.WriteU32(quint32(state.GetData().size()));
-        w.WriteBytes(state.GetData().constData(), state.GetData().size());
+        sent.texts.push_back({at != places.end() ? at->second : PlaceOf(t.ent), t.ent->GetType(), gf_TextLabel(t.ent),
+                              t.values, vt->GetExportFile(), vt->ChecksMarked(), vt->ExportsTime(), t.exports,
+                              OwnFields(t.ent)});
     }
-    return w.GetData();
-}
-
-bool ReadSent(CRecordReader& r, CRunRecord::Part& part)
-{
-    quint32 n = 0;
-    if (!r.ReadString(part.values, r.GetRemain()) || !r.ReadU32(n) || n > quint64(r.GetRemain()) / 4)
-        return false;
-    for (quint32 i = 0; i < n; ++i) {
-        CRunRecord::Text t;
-        if (!ReadPlace(r, t.place))
-            return false;
-        qint32 type = 0;
-        quint8 check = 0, time = 0;
-        quint32 stateSize = 0;
-        if (!r.ReadI32(type) || !r.ReadString(t.label, r.GetRemain()) || !ReadList(r, t.values)
-            || !r.ReadString(t.exportFile, r.GetRemain())
-            || !r.ReadU8(check) || !r.ReadU8(time) || !ReadList(r, t.exports) || !r.ReadU32(stateSize)
-            || stateSize > r.GetRemain())
-            return false;
-        t.type = type;
-        t.checkMarked = check != 0;
-        t.withTime = time != 0;
-        t.state.resize(stateSize);
-        if (!r.ReadBytes(t.state.data(), stateSize))
-            return false;
-        part.texts.push_back(std::move(t));
-    }
-    return true;
+    return runbytes::PartBody(sent);
 }
 
 // The values of the parts left are listed in their export files, but not those listed there
@@ -341,9 +219,8 @@ bool StatesReadBack(const QByteArray& body)
     constexpr qsizetype SMALLEST_STRING_BOUND = 1 << 16;
     if (body.size() <= SMALLEST_STRING_BOUND)
         return true;
-    CRecordReader r(body);
     CRunRecord::Part part;
-    if (!ReadSent(r, part))
+    if (!runbytes::ReadPart(body, part))
         return false;
     // Read only to learn that they read: a text's hatch is not filled.
     CReadCheckScope check;
@@ -646,19 +523,7 @@ struct Kept
 
 // What a note of used values holds: the values of a record's runs, kept by a content of a file
 // that carries them.
-struct UsedNote
-{
-    QByteArray key;            // the record's run key
-    qint64 began = 0;          // when the values began to be used
-    QString job;               // the job's file
-    QString jobId;             // the job's own file as it ended (it carries none of them)
-    QStringList values;
-    QString ranges;            // as the operator reads them
-    // A copy of the same bytes made after the note may carry them too.
-    bool open = false;
-    // Noted by a save of a document that refused them, not by a record that went.
-    bool saved = false;
-};
+using UsedNote = runbytes::EndedNote;
 
 // What records left on an open document: values no text of it steps past, the records it took
 // in, and those it was told of. Known by a stamp on the document's root (its value key, which
@@ -875,36 +740,6 @@ QByteArray FileHash(const QString& path)
     }
     QCryptographicHash hash(QCryptographicHash::Sha1);
     return hash.addData(&f) ? hash.result() : QByteArray();
-}
-
-void WriteTime(CRecordWriter& w, qint64 ms)
-{
-    w.WriteU32(quint32(quint64(ms)));
-    w.WriteU32(quint32(quint64(ms) >> 32));
-}
-
-bool ReadTime(CRecordReader& r, qint64& ms)
-{
-    quint32 lo = 0, hi = 0;
-    if (!r.ReadU32(lo) || !r.ReadU32(hi))
-        return false;
-    ms = qint64((quint64(hi) << 32) | lo);
-    return true;
-}
-
-void WriteBlob(CRecordWriter& w, const QByteArray& bytes)
-{
-    w.WriteU32(quint32(bytes.size()));
-    w.WriteBytes(bytes.constData(), bytes.size());
-}
-
-bool ReadBlob(CRecordReader& r, QByteArray& out)
-{
-    quint32 n = 0;
-    if (!r.ReadU32(n) || n > r.GetRemain())
-        return false;
-    out.resize(n);
-    return r.ReadBytes(out.data(), n);
 }
 
 // The variable texts under parent by their places (child indices from the document down), in
@@ -1393,19 +1228,9 @@ void WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
     // The notes differ only in whether a copy may carry them: their bytes are made once.
     QByteArray bytes[2];
     for (const bool isOpen : {false, true}) {
-        CRecordWriter body;
-        WriteBlob(body, base.key);
-        WriteTime(body, base.began);
-        body.WriteString(base.job);
-        body.WriteString(base.jobId);
-        WriteList(body, base.values);
-        body.WriteString(base.ranges);
-        body.WriteU8(isOpen ? 1 : 0);
-        body.WriteU8(base.saved ? 1 : 0);
-        CRecordWriter head;
-        head.WriteU32(ENDED_MAGIC);
-        head.WriteU32(ENDED_VERSION);
-        bytes[isOpen ? 1 : 0] = head.GetData() + Entry(ENTRY_ENDED, body.GetData());
+        UsedNote note = base;
+        note.open = isOpen;
+        bytes[isOpen ? 1 : 0] = runbytes::NoteBytes(note);
     }
     qint64 made = -1;
     for (const QString& at : EndedDirs(beside)) {
@@ -1463,26 +1288,7 @@ void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& besi
 bool ReadNote(const QString& path, UsedNote& note)
 {
     QByteArray data;
-    if (!ReadPlainFile(path, MAX_RECORD_BYTES, data))
-        return false;
-    CRecordReader r(data);
-    quint32 magic = 0, version = 0, tag = 0, crc = 0;
-    CRecordReader body;
-    if (!r.ReadU32(magic) || !r.ReadU32(version) || magic != ENDED_MAGIC || version != ENDED_VERSION)
-        return false;
-    const qint64 at = data.size() - r.GetRemain();
-    if (!r.ReadRecord(tag, body) || tag != ENTRY_ENDED)
-        return false;
-    const qint64 end = data.size() - r.GetRemain();
-    quint8 open = 0, saved = 0;
-    if (!r.ReadU32(crc) || crc != gf_Crc32(data.constData() + at, end - at) || !ReadBlob(body, note.key)
-        || !ReadTime(body, note.began) || !body.ReadString(note.job, body.GetRemain())
-        || !body.ReadString(note.jobId, body.GetRemain()) || !ReadList(body, note.values)
-        || !body.ReadString(note.ranges, body.GetRemain()) || !body.ReadU8(open) || !body.ReadU8(saved))
-        return false;
-    note.open = open != 0;
-    note.saved = saved != 0;
-    return true;
+    return ReadPlainFile(path, MAX_RECORD_BYTES, data) && runbytes::ReadNoteBytes(data, note);
 }
 
 // The values a record's runs may have used, and those it carried.
@@ -2215,7 +2021,7 @@ void CRunRecord::Saving(const QString& path, const QByteArray& data)
         return;
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     m_savedHashes.push_back(hash);
-    Put(Entry(ENTRY_SAVED, hash));
+    Put(runbytes::Entry(runbytes::ENTRY_SAVED, hash));
 }
 
 void gf_RunRecordSaving(const QString& path, const QByteArray& data)
@@ -2286,33 +2092,30 @@ bool CRunRecord::Append(const QByteArray& entry)
 
 QByteArray CRunRecord::Whole(qint64& head) const
 {
-    CRecordWriter run;
-    run.WriteString(m_strDocPath);
-    run.WriteU8(m_bSavesEachPart ? 1 : 0);
-    run.WriteString(m_strDocId);
-    run.WriteU8(quint8(m_nUnit));
-    WriteBlob(run, m_diskHash);
-    run.WriteString(m_strCopyName);
-    run.WriteU32(quint32(m_nCopySize));
-    run.WriteU32(m_nCopyCrc);
-    WriteBlob(run, m_key);
-    run.WriteU8(m_bJobMoved ? 1 : 0);
-    WriteTime(run, m_nBegan);
-    QByteArray data = Header() + Entry(ENTRY_RUN, run.GetData());
+    runbytes::RunEntry run;
+    run.docPath = m_strDocPath;
+    run.savesEachPart = m_bSavesEachPart;
+    run.docId = m_strDocId;
+    run.unit = m_nUnit;
+    run.diskHash = m_diskHash;
+    run.copyName = m_strCopyName;
+    run.copySize = quint32(m_nCopySize);
+    run.copyCrc = m_nCopyCrc;
+    run.key = m_key;
+    run.jobMoved = m_bJobMoved;
+    run.began = m_nBegan;
+    QByteArray data = runbytes::Header() + runbytes::Entry(runbytes::ENTRY_RUN, runbytes::RunBody(run));
     for (const QByteArray& hash : m_savedHashes)
-        data += Entry(ENTRY_SAVED, hash);
+        data += runbytes::Entry(runbytes::ENTRY_SAVED, hash);
     for (const QByteArray& hash : m_carriedHashes)
-        data += Entry(ENTRY_CARRIED, hash);
+        data += runbytes::Entry(runbytes::ENTRY_CARRIED, hash);
     for (const QByteArray& first : m_firsts)
         data += first;
-    if (!m_refused.isEmpty()) {
-        CRecordWriter refused;
-        WriteList(refused, m_refused);
-        data += Entry(ENTRY_REFUSED, refused.GetData());
-    }
+    if (!m_refused.isEmpty())
+        data += runbytes::Entry(runbytes::ENTRY_REFUSED, runbytes::RefusedBody(m_refused));
     head = data.size();
     if (!m_lastMarked.isEmpty())
-        data += m_lastMarked + Entry(ENTRY_MARKED, QByteArray());
+        data += m_lastMarked + runbytes::Entry(runbytes::ENTRY_MARKED, QByteArray());
     for (const QByteArray& e : m_pending)
         data += e;
     return data;
@@ -2455,9 +2258,9 @@ bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
         m_texts.resize(known);
         return false;
     }
-    const QByteArray entry = Entry(ENTRY_SENT, body);
+    const QByteArray entry = runbytes::Entry(runbytes::ENTRY_SENT, body);
     // A text sent for the first time: where its values began stays in the record.
-    const QByteArray first = m_texts.size() > known ? Entry(ENTRY_FIRST, body) : QByteArray();
+    const QByteArray first = m_texts.size() > known ? runbytes::Entry(runbytes::ENTRY_FIRST, body) : QByteArray();
     if (!first.isEmpty())
         m_firsts.push_back(first);
     m_pending.push_back(entry);
@@ -2481,7 +2284,7 @@ bool CRunRecord::Marked()
     m_pending.pop_front();
     // A marked part the record misses is settled as not known marked: listed once, kept used.
     // Its mark must not be missed by the entries after it, which would be read one part late.
-    if (Put(Entry(ENTRY_MARKED, QByteArray())))
+    if (Put(runbytes::Entry(runbytes::ENTRY_MARKED, QByteArray())))
         return true;
     m_bStale = true;
     return false;
@@ -2496,10 +2299,8 @@ void CRunRecord::GaveBack(size_t kept)
         m_nPendingBytes -= m_pending.back().size();
         m_pending.pop_back();
     }
-    CRecordWriter w;
-    w.WriteU32(quint32(n));
     // Not noted, the parts stay named: used, as a death would leave them.
-    Put(Entry(ENTRY_GIVENBACK, w.GetData()));
+    Put(runbytes::Entry(runbytes::ENTRY_GIVENBACK, runbytes::GivenBackBody(quint32(n))));
 }
 
 namespace {
@@ -2522,14 +2323,10 @@ void CRunRecord::End()
         return;
     }
     // The texts as the run left them: what the record brings back now.
-    CRecordWriter end;
-    end.WriteU32(quint32(m_texts.size()));
-    for (const auto& [place, ent] : m_texts) {
-        WritePlace(end, place);
-        end.WriteI32(ent->GetType());
-        WriteBlob(end, OwnFields(ent));
-    }
-    Put(Entry(ENTRY_END, end.GetData()));
+    std::vector<Text> final;
+    for (const auto& [place, ent] : m_texts)
+        final.push_back({place, ent->GetType(), {}, {}, {}, false, false, {}, OwnFields(ent)});
+    Put(runbytes::Entry(runbytes::ENTRY_END, runbytes::EndBody(final)));
     const QString path = m_strPath;
     Kept kept{path, m_key, {}, m_strDocPath, m_bJobMoved, m_strDocId};
     for (const auto& [place, ent] : m_texts)
@@ -2563,107 +2360,15 @@ bool CRunRecord::Read(const QString& path, Left& out, bool withCopy)
 {
     out = Left();
     QByteArray data;
-    if (!ReadPlainFile(path, MAX_RECORD_BYTES, data))
+    runbytes::RunEntry run;
+    if (!ReadPlainFile(path, MAX_RECORD_BYTES, data) || data.size() > MAX_RECORD_BYTES
+        || !runbytes::ReadRecord(data, out, run))
         return false;
-    CRecordReader r(data);
-    quint32 magic = 0, version = 0;
-    if (data.size() > MAX_RECORD_BYTES || !r.ReadU32(magic) || !r.ReadU32(version) || magic != RECORD_MAGIC
-        || (version != RECORD_VERSION && version != RECORD_VERSION_COPY_WITHIN))
-        return false;
-    std::deque<Part> pending;
-    bool run = false;
-    for (;;) {
-        const qint64 at = data.size() - r.GetRemain();
-        quint32 tag = 0, crc = 0;
-        CRecordReader body;
-        if (!r.ReadRecord(tag, body))
-            break;
-        const qint64 end = data.size() - r.GetRemain();
-        if (!r.ReadU32(crc) || crc != gf_Crc32(data.constData() + at, end - at))
-            break;
-        if (tag == ENTRY_RUN) {
-            // One run a record: a second one is no entry of ours.
-            quint8 saves = 0, unit = 0;
-            if (run || !body.ReadString(out.docPath, body.GetRemain()) || !body.ReadU8(saves)
-                || !body.ReadString(out.docId, body.GetRemain()) || !body.ReadU8(unit)
-                || !ReadBlob(body, out.diskHash))
-                break;
-            if (version == RECORD_VERSION_COPY_WITHIN) {
-                if (!ReadBlob(body, out.copy))
-                    break;
-            } else {
-                QString copyName;
-                quint32 copySize = 0, copyCrc = 0;
-                quint8 moved = 0;
-                if (!body.ReadString(copyName, body.GetRemain()) || !body.ReadU32(copySize) || !body.ReadU32(copyCrc)
-                    || (body.GetRemain() > 0 && !ReadBlob(body, out.key)) || (body.GetRemain() > 0 && !body.ReadU8(moved))
-                    || (body.GetRemain() > 0 && !ReadTime(body, out.began)))
-                    break;
-                out.jobMoved = moved != 0;
-                out.copyName = copyName;
-                // A copy gone or damaged leaves the record naming no job, as one whose copy could
-                // not be made: its values stay used.
-                if (!copyName.isEmpty() && withCopy && (out.copy = ReadCopy(path, copyName, copySize, copyCrc)).isEmpty())
-                    out.diskHash.clear();
-            }
-            out.savesEachPart = saves != 0;
-            out.unit = unit <= 1 ? unit : -1;
-            run = true;
-        } else if (!run) {
-            break;
-        } else if (tag == ENTRY_SAVED) {
-            QByteArray hash(int(body.GetRemain()), Qt::Uninitialized);
-            if (!body.ReadBytes(hash.data(), hash.size()))
-                break;
-            out.savedHashes.push_back(hash);
-        } else if (tag == ENTRY_CARRIED) {
-            QByteArray hash(int(body.GetRemain()), Qt::Uninitialized);
-            if (!body.ReadBytes(hash.data(), hash.size()))
-                break;
-            out.carriedHashes.push_back(hash);
-        } else if (tag == ENTRY_SENT) {
-            Part part;
-            if (!ReadSent(body, part))
-                break;
-            pending.push_back(std::move(part));
-        } else if (tag == ENTRY_FIRST) {
-            Part part;
-            if (!ReadSent(body, part))
-                break;
-            out.firsts.push_back(std::move(part));
-        } else if (tag == ENTRY_REFUSED) {
-            if (!ReadList(body, out.refused))
-                break;
-        } else if (tag == ENTRY_GIVENBACK) {
-            quint32 n = 0;
-            if (!body.ReadU32(n))
-                break;
-            for (; n > 0 && !pending.empty(); --n)
-                pending.pop_back();
-        } else if (tag == ENTRY_MARKED && !pending.empty()) {
-            out.lastMarked = std::move(pending.front());
-            pending.pop_front();
-        } else if (tag == ENTRY_END) {
-            quint32 n = 0;
-            if (!body.ReadU32(n) || n > quint64(body.GetRemain()) / 4)
-                break;
-            std::vector<Text> final;
-            bool whole = true;
-            for (quint32 i = 0; i < n && whole; ++i) {
-                Text t;
-                qint32 type = 0;
-                whole = ReadPlace(body, t.place) && body.ReadI32(type) && ReadBlob(body, t.state);
-                t.type = type;
-                final.push_back(std::move(t));
-            }
-            if (!whole)
-                break;
-            out.final = std::move(final);
-            out.ended = true;
-        }
-    }
-    out.parts.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
-    return run;
+    // A copy gone or damaged leaves the record naming no job, as one whose copy could not be
+    // made: its values stay used.
+    if (!run.copyName.isEmpty() && withCopy && (out.copy = ReadCopy(path, run.copyName, run.copySize, run.copyCrc)).isEmpty())
+        out.diskHash.clear();
+    return true;
 }
 
 QString gf_CannotTellNote(const QString& first, const QString& last)
@@ -2716,7 +2421,7 @@ void KnowSaved(const Kept& at, const QByteArray& hash, bool refused)
         return;
     // Whole or not at all: a cut entry would end what the record can be read for.
     if (struct stat st {}; ::fstat(fd, &st) == 0)
-        gf_AppendWhole(fd, Entry(refused ? ENTRY_SAVED : ENTRY_CARRIED, hash), st.st_size);
+        gf_AppendWhole(fd, runbytes::Entry(refused ? runbytes::ENTRY_SAVED : runbytes::ENTRY_CARRIED, hash), st.st_size);
     ::close(fd);
 }
 

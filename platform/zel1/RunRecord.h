@@ -40,6 +40,41 @@
 // file to the one bound the reader takes, and every write is checked: a write that fails is cut
 // off the file or the record is written again whole, so no entry ever follows a cut one; a part
 // the record cannot take is not sent. What is not a plain file is neither read nor written.
+// The bytes, field by field, are RunRecordBytes.h's.
+//
+// The rule, as invariants:
+//  1. No value of a part reaches the board before the record names the part.
+//  2. A value the record names stays used, in every file and copy of its job and in every other
+//     program, until the job's own file holds it (or a later value of its text).
+//  3. A record comes back only into the job as its run had it (the copy, or the file as the
+//     run knew it); anywhere else its values are refused and the operator is told once.
+//  4. A record goes only when what it knew is held elsewhere: by the job's saved file, or by
+//     the next run's record on that job (which carries what it refused), and it leaves the note
+//     of its values by each content of the job's file it knew.
+//  5. A live run's record is its program's (the kernel lock): no other takes it back or ends it.
+//
+// The states of a record file and the functions that move each (RunRecord.cpp):
+//   none -> live         CRunRecord::WriteFirst, at the run's first part: the copy's file, then
+//                        the record renamed into place (a record it replaces there leaves its
+//                        note first)
+//   live -> live         CRunRecord::Sent, Marked, GaveBack, Saving (through Put: Append, or
+//                        Rewrite whole)
+//   live -> ended        CRunRecord::End (ENTRY_END); the document keeps it (LeftOnDoc::kept)
+//   live -> left         the program dies; its lock goes with it
+//   left, ended -> taken TakeIn, called by SettleFound (gf_SettleLeftRun, at an open),
+//                        CRunRecord::SettleAndBegin (at a run's start) and gf_BringBackLeftJob
+//   left, ended -> refused
+//                        Refuse, called by the same three; the document lists it
+//                        (LeftOnDoc::refusedRecords) and its values (LeftOnDoc::refused)
+//   any -> knows a save  KnowSaved appends ENTRY_SAVED or ENTRY_CARRIED, called by NoteSaved
+//                        and RecordsKnowSaved from gf_LeftRunsSaved and gf_LeftRunsNoteSaved
+//   taken, ended -> gone gf_LeftRunsSaved, when the job's file read back holds its values (End
+//                        calls it for the run's own part save); WriteFirst of the next run on
+//                        the job
+//   refused -> gone      WriteFirst of the next run on the job, which carries its values
+//                        (ENTRY_REFUSED)
+//   -> gone              always through RemoveRecord: NoteEnded writes the notes first, and a
+//                        file that cannot be removed is retired by its key (Retire)
 
 #include <QByteArray>
 #include <QString>
