@@ -113,6 +113,24 @@ bool ReadPlainFile(const QString& path, qint64 bound, QByteArray& data)
     return true;
 }
 
+// data as the whole of a new file at path, through the disk the records write to; false (and no
+// file) when the disk does not take it all.
+bool WriteNewFile(const QString& path, const QByteArray& data)
+{
+    const int fd = OpenPlainFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0)
+        return false;
+    qint64 done = 0;
+    for (qint64 n = 0; done < data.size(); done += n)
+        if ((n = g_pDisk->Write(fd, data.constData() + done, data.size() - done)) <= 0)
+            break;
+    ::close(fd);
+    if (done == data.size())
+        return true;
+    QFile::remove(path);
+    return false;
+}
+
 std::vector<int> PlaceOf(const CEntity* ent)
 {
     std::vector<int> place;
@@ -873,21 +891,23 @@ void Retire(const QByteArray& key)
     ::close(fd);
 }
 
-void NoteEnded(const CRunRecord::Left& left);
+bool NoteEnded(const CRunRecord::Left& left);
 
-void RemoveRecord(const QString& path, const QByteArray& key)
+// False when it stays: what it knew is not noted (a full disk), and only the record holds it.
+bool RemoveRecord(const QString& path, const QByteArray& key)
 {
     CRunRecord::Left left;
     const bool read = CRunRecord::Read(path, left, false);
     if (read && left.key != key)
-        return;
-    if (read)
-        NoteEnded(left);
+        return true;
+    if (read && !NoteEnded(left))
+        return false;
     if (!QFile::remove(path) && QFileInfo::exists(path))
         Retire(key);
     QFile::remove(PointerFor(path));
     if (read && !left.copyName.isEmpty())
         QFile::remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
+    return true;
 }
 
 // Every record that may be of the document at docPath (or, without a path, of doc): beside it
@@ -1216,12 +1236,14 @@ void KeepNewestRecordsNotes(const QString& folder)
 
 // beside: the folder of the file whose content it notes, where it is shared as well. The notes
 // of many contents (a run's part saves) are written together: on the disk at one sync, each in
-// place by a rename, so that their cost does not grow with a sync each.
-void WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& open, const UsedNote& base,
+// place by a rename, so that their cost does not grow with a sync each. Whether every note stands
+// in the state folder, which the program's own next start reads.
+bool WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& open, const UsedNote& base,
                 const QString& beside)
 {
     if (hashes.empty() || base.values.isEmpty())
-        return;
+        return true;
+    bool stand = true;
     // Written now, pruned now and then: a run with part saves writes one per file it saved.
     static int written = 0;
     const bool prune = PruneNow(written);
@@ -1235,25 +1257,27 @@ void WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
     qint64 made = -1;
     for (const QString& at : EndedDirs(beside)) {
         const QDir dir(at);
-        if (!QDir().mkpath(dir.path()))
+        const bool own = at == EndedDir();
+        if (!QDir().mkpath(dir.path())) {
+            stand = stand && !own;
             continue;
+        }
         std::vector<std::pair<QString, QString>> staged;   // written beside, then its place
         for (size_t i = 0; i < hashes.size(); ++i) {
             if (hashes[i].isEmpty())
                 continue;
             const QString path = dir.filePath(QString::fromLatin1(hashes[i].toHex()) + QLatin1Char('.')
                                               + QString::fromLatin1(base.key.toHex()));
-            if (QFileInfo::exists(path))
+            // A content noted twice (a part save of the content the run began on) is one note.
+            if (QFileInfo::exists(path)
+                || std::any_of(staged.begin(), staged.end(), [&path](const auto& s) { return s.second == path; }))
                 continue;
             const QByteArray& data = bytes[open[i] ? 1 : 0];
             const QString temp = path + QStringLiteral(".new");
-            QFile f(temp);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
-                f.close();
-                QFile::remove(temp);
+            if (!WriteNewFile(temp, data)) {
+                stand = stand && !own;
                 continue;
             }
-            f.close();
             staged.emplace_back(temp, path);
         }
         if (staged.empty())
@@ -1264,6 +1288,7 @@ void WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
         for (const auto& [temp, path] : staged) {
             if (!synced || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
                 QFile::remove(temp);
+                stand = stand && !own;
                 continue;
             }
             made = std::max(made, BornNs(path));
@@ -1278,6 +1303,7 @@ void WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
     // What is made from now on is made after the notes: the file clock ticks past them first.
     for (int i = 0; i < 100 && made >= 0 && FileClockNs() <= made; ++i)
         QThread::usleep(500);
+    return stand;
 }
 
 void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& beside)
@@ -1304,15 +1330,15 @@ QStringList UsedValues(const CRunRecord::Left& left, const std::vector<UsedRange
 
 // A record goes: what its runs used is noted by each content of the job's file it knows, for a
 // copy of that file made while those values were not saved in it, which carries them
-// (EndedNotes).
-void NoteEnded(const CRunRecord::Left& left)
+// (EndedNotes). Whether the notes stand (or there is nothing to note).
+bool NoteEnded(const CRunRecord::Left& left)
 {
     std::vector<QByteArray> hashes = left.savedHashes;
     if (!left.diskHash.isEmpty())
         hashes.push_back(left.diskHash);
     hashes.insert(hashes.end(), left.carriedHashes.begin(), left.carriedHashes.end());
     if (hashes.empty() || left.key.size() != RUN_KEY_BYTES)
-        return;
+        return true;
     const std::vector<UsedRange> ranges = UsedRanges(left);
     UsedNote note{left.key, left.began, left.docPath, FileId(left.docPath), UsedValues(left, ranges),
                   RangesText(ranges, left.refused), false, false};
@@ -1329,7 +1355,7 @@ void NoteEnded(const CRunRecord::Left& left)
     std::vector<bool> open;
     for (const QByteArray& hash : hashes)
         open.push_back(copies.contains(hash));
-    WriteNotes(hashes, open, note, QFileInfo(left.docPath).absolutePath());
+    return WriteNotes(hashes, open, note, QFileInfo(left.docPath).absolutePath());
 }
 
 // The notes of records that went whose runs used values doc's file (docPath, content hash) may
@@ -2173,9 +2199,7 @@ bool CRunRecord::WriteFirst()
     RemoveCopies(m_strPath, m_strCopyName);
     // Where it stands, for a copy or a renamed file of the document to find it.
     if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir())) {
-        QFile pointer(PointerFor(m_strPath));
-        if (pointer.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            pointer.write(DocFile(m_strPath).toUtf8());
+        g_pDisk->Save(PointerFor(m_strPath), DocFile(m_strPath).toUtf8());
     }
     // The records of this job the document took in hold nothing this one does not (the
     // document holds their values), and those it refused this one carries: they go. A record
@@ -2734,8 +2758,8 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
                 return ComesTo(next.get(), carried);
             });
         }
-        if (holds) {
-            RemoveRecord(k->path, k->key);
+        // One whose notes cannot be written yet stays for the next save.
+        if (holds && RemoveRecord(k->path, k->key)) {
             k = left->kept.erase(k);
         } else {
             ++k;

@@ -5697,6 +5697,39 @@ TEST_F(HostDeathTest, ManyNotesOfOneRunPushOutNoOtherJobsNote)
     EXPECT_GT(ended.entryList(QDir::Files).size(), 4101);
 }
 
+// A record goes only once the notes of its values stand: a full disk where they go keeps it, and
+// a copy of the job made while the values were not saved in it marks none of them.
+TEST_F(HostDeathTest, ARecordWhoseNotesCannotBeWrittenStaysForTheCopiesOfItsJob)
+{
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    const QStringList before = RunAndDie({"counted", COUNTED, 0, 0, true, false}, [](int) { return false; });
+    ASSERT_FALSE(before.isEmpty());
+    const QString copy = workDir.filePath("copy.tlx");
+    ASSERT_TRUE(QFile::copy(Job(), copy));
+    {
+        CFullDisk disk;
+        disk.bytesLeft = 0;
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsSaved(fennix.get(), Job());
+        EXPECT_GT(disk.failedWrites, 0);
+        EXPECT_TRUE(QFile::exists(Job() + QStringLiteral(".run")));
+    }
+    // With room again, the job's next save ends it, its notes written.
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    gf_LeftRunsSaved(fennix.get(), Job());
+    EXPECT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
+    openAs = copy;
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    openAs.clear();
+    SetKind(ONE_AT_A_TIME);
+    RunKind(1, 0, 0);
+    const QStringList after = MarkedValues();
+    for (const QString& v : after)
+        EXPECT_FALSE(before.contains(v)) << v.toStdString() << " marked again; told " << ui.texts.join('|').toStdString();
+    EXPECT_TRUE(!after.isEmpty() || ui.texts.join('|').contains(QStringLiteral("already marked")))
+        << ui.texts.join('|').toStdString();
+}
+
 // A refusal refuses every value it names, a list file's lines between the first and the last
 // sent among them, and never a value every part shares: a date goes on being marked.
 TEST_F(HostDeathTest, ARefusalRefusesEveryValueItNamesAndNoneEveryPartShares)
