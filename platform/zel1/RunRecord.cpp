@@ -113,6 +113,26 @@ bool ReadPlainFile(const QString& path, qint64 bound, QByteArray& data)
     return true;
 }
 
+// data at the end of the file open at fd (oldSize long), through the disk the records write to:
+// whole, or the file ends as it did.
+bool AppendWhole(int fd, const QByteArray& data, qint64 oldSize)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = g_pDisk->Write(fd, data.constData() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done == data.size() && ::fdatasync(fd) == 0)
+        return true;
+    if (::ftruncate(fd, oldSize) == 0)
+        ::fdatasync(fd);
+    return false;
+}
+
 // data as the whole of a new file at path, through the disk the records write to; false (and no
 // file) when the disk does not take it all.
 bool WriteNewFile(const QString& path, const QByteArray& data)
@@ -452,7 +472,7 @@ void NoteFollows(const QString& was, const QString& now, const QString& folder)
         const QDir dir(at);
         if (!QDir().mkpath(dir.path()))
             continue;
-        gf_SaveFileSafely(dir.filePath(FollowName(was)), now.toUtf8());
+        g_pDisk->Save(dir.filePath(FollowName(was)), now.toUtf8());
         if (!prune)
             continue;
         gf_KeepNewestFiles(dir.path(), MAX_FOLLOWS);
@@ -882,12 +902,12 @@ void Retire(const QByteArray& key)
         QByteArray data;
         if (f.open(QIODevice::ReadOnly))
             data = gf_ReadBounded(f, MAX_RETIRED_BYTES * 2);
-        gf_SaveFileSafely(path, data.right(MAX_RETIRED_BYTES));
+        g_pDisk->Save(path, data.right(MAX_RETIRED_BYTES));
     }
     const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)
         return;
-    gf_AppendWhole(fd, key, ::lseek(fd, 0, SEEK_END));
+    AppendWhole(fd, key, ::lseek(fd, 0, SEEK_END));
     ::close(fd);
 }
 
@@ -2445,7 +2465,7 @@ void KnowSaved(const Kept& at, const QByteArray& hash, bool refused)
         return;
     // Whole or not at all: a cut entry would end what the record can be read for.
     if (struct stat st {}; ::fstat(fd, &st) == 0)
-        gf_AppendWhole(fd, runbytes::Entry(refused ? runbytes::ENTRY_SAVED : runbytes::ENTRY_CARRIED, hash), st.st_size);
+        AppendWhole(fd, runbytes::Entry(refused ? runbytes::ENTRY_SAVED : runbytes::ENTRY_CARRIED, hash), st.st_size);
     ::close(fd);
 }
 

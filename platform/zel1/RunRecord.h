@@ -89,8 +89,9 @@ class CEntity;
 class CFennix;
 class CPartTexts;
 
-// Where the record's bytes go. The program writes to the file system; a test puts in one that
-// fails as a full disk, or a folder that takes no new file, does.
+// Where the bytes of the records and of every note the state folder and the job's folder keep
+// of them go. The program writes to the file system; a test puts in one that fails as a full
+// disk, or a folder that takes no new file, does, or that a program is killed inside.
 class CRunRecordDisk
 {
 public:
