@@ -117,20 +117,7 @@ bool ReadPlainFile(const QString& path, qint64 bound, QByteArray& data)
 // whole, or the file ends as it did.
 bool AppendWhole(int fd, const QByteArray& data, qint64 oldSize)
 {
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 n = g_pDisk->Write(fd, data.constData() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    if (done == data.size() && ::fdatasync(fd) == 0)
-        return true;
-    if (::ftruncate(fd, oldSize) == 0)
-        ::fdatasync(fd);
-    return false;
+    return gf_AppendWhole(fd, data, oldSize, [](int to, const char* bytes, qint64 size) { return g_pDisk->Write(to, bytes, size); });
 }
 
 // data as the whole of a new file at path, through the disk the records write to; false (and no

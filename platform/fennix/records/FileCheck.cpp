@@ -84,11 +84,12 @@ int gf_SaveFileSafely(const QString& path, const QByteArray& data)
     return gf_CommitWhole(file) ? 1 : 0;
 }
 
-bool gf_AppendWhole(int fd, const QByteArray& data, qint64 oldSize)
+bool gf_AppendWhole(int fd, const QByteArray& data, qint64 oldSize, qint64 (*write)(int, const char*, qint64))
 {
     qsizetype done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        const qint64 n = write ? write(fd, data.constData() + done, data.size() - done)
+                               : qint64(::write(fd, data.constData() + done, size_t(data.size() - done)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

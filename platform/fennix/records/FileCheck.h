@@ -26,8 +26,9 @@ bool gf_CommitWhole(QSaveFile& file);
 int gf_SaveFileSafely(const QString& path, const QByteArray& data);
 // Appends data to the plain file open at fd for appending, oldSize bytes long, every byte
 // checked and on the disk; false, the file cut back to oldSize, when the disk did not take it
-// whole.
-bool gf_AppendWhole(int fd, const QByteArray& data, qint64 oldSize);
+// whole. write: as write(2), where the bytes go through a layer of the caller's (none: write(2)).
+bool gf_AppendWhole(int fd, const QByteArray& data, qint64 oldSize,
+                    qint64 (*write)(int fd, const char* data, qint64 size) = nullptr);
 // The file at path holds data now, as this program opened or saved it: what gf_FileChangedOnDisk
 // compares with.
 void gf_NoteFileContent(const QString& path, const QByteArray& data);
