@@ -2050,7 +2050,11 @@ void CRunRecord::FollowFile(const QString& was, const QString& now)
 
 void CRunRecord::Saving(const QString& path, const QByteArray& data)
 {
-    if (!m_bMade || DocFile(path) != m_strDocPath)
+    if (!IsActive() || DocFile(path) != m_strDocPath)
+        return;
+    // Values the document refused are held by nothing else while the file changes: the notes
+    // of its content come after it. The record holds them first, as it does once a part is sent.
+    if (!m_bMade && (m_refused.isEmpty() || !WriteFirst()))
         return;
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     m_savedHashes.push_back(hash);
@@ -2457,15 +2461,19 @@ void KnowSaved(const Kept& at, const QByteArray& hash, bool refused)
 }
 
 // savedOver: the file the save wrote over, as it stood (FileId; empty: none, or not known).
-void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash,
-               const QString& savedOver)
+// The notes a save of docPath as hash leaves: written before the file holds that content
+// (before), or after, when the job's own file is known by what it is now.
+void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash,
+                     const QString& savedOver, bool before)
 {
     // The file carries them, and so does every copy of it. The file of a refused record's own
     // job has that record, which stays for it: only its copies need the note.
     for (const LeftOnDoc::Pending& p : on.pending) {
-            UsedNote note = p.note;
-        note.saved = note.open = true;
         const bool ofJob = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved, {}}.IsOfJob(docPath, savedOver);
+        if (before && ofJob)
+            continue;
+        UsedNote note = p.note;
+        note.saved = note.open = true;
         note.jobId = ofJob ? FileId(docPath) : QString();
         WriteNote(hash, note, QFileInfo(docPath).absolutePath());
         if (ofJob)
@@ -2480,7 +2488,30 @@ void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const 
                            RangesText(ranges, f.left.refused), true, true},
                   QFileInfo(docPath).absolutePath());
     }
+}
+
+void NoteSaved(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash,
+               const QString& savedOver)
+{
+    WriteSavedNotes(doc, on, docPath, hash, savedOver, false);
     on.Origin(docPath, hash);
+}
+
+// A save after each part or at a reset of the count, of the file the document was saved to
+// last, notes nothing new: a run's record carries what was refused since.
+bool SavesOnOrigin(const LeftOnDoc& on, const QString& path)
+{
+    return on.pending.empty() && !on.origins.empty() && on.origins.back().first == DocFile(path);
+}
+
+// What was noted for the content that file held since (another program's run on a copy of it
+// that ended), which the document was not told of, holds for what it holds now (hash).
+void NoteOnOrigin(const LeftOnDoc& on, const QString& path, const QByteArray& hash)
+{
+    if (const QByteArray was = on.origins.back().second; was != hash)
+        for (const UsedNote& note : NotesFor(path, was))
+            if (!on.told.contains(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex())))
+                WriteNote(hash, note, QFileInfo(path).absolutePath());
 }
 
 // A save wrote the job's file at path anew, as hash, while records of runs on it stand that
@@ -2635,19 +2666,24 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
         left->moved = {DocFile(path), movedId, left->OriginHash(path)};
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     RecordsKnowSaved(doc, path, hash);
-    // A save after each part or at a reset of the count, of the file the document was saved to
-    // last, notes nothing new: a run's record carries what was refused since.
-    if (left->pending.empty() && !left->origins.empty() && left->origins.back().first == DocFile(path)) {
-        // What was noted for the content it held since (another program's run on a copy of it
-        // that ended), which the document was not told of, holds for what it holds now.
-        if (const QByteArray was = left->origins.back().second; was != hash)
-            for (const UsedNote& note : NotesFor(path, was))
-                if (!left->told.contains(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex())))
-                    WriteNote(hash, note, QFileInfo(path).absolutePath());
+    if (SavesOnOrigin(*left, path)) {
+        NoteOnOrigin(*left, path, hash);
         left->Origin(path, hash);
         return;
     }
     NoteSaved(doc, *left, path, hash, QString());
+}
+
+void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver)
+{
+    LeftOnDoc* left = LeftOn(doc, false);
+    if (!left || path.isEmpty())
+        return;
+    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    if (SavesOnOrigin(*left, path))
+        NoteOnOrigin(*left, path, hash);
+    else
+        WriteSavedNotes(doc, *left, path, hash, savedOver, true);
 }
 
 void gf_LeftRunsSaving(CFennix* doc, const QString& path)

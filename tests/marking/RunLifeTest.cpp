@@ -2101,8 +2101,6 @@ const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
     {2300339, "a file another program marked, put over a Save As file and opened, marked its values again"},
     {2700592, "a save refused as another program changed the file: the run marked that program's values again"},
     {4900990, "a job file put over a Save As file, opened from the recent list: its values marked again"},
-    {4801473, "a run that sent nothing saved the job, killed inside the note of the values it refused: the job "
-              "opened marked them again"},
 };
 bool BreaksAgain(unsigned seed)
 {
