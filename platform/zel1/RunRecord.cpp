@@ -2050,11 +2050,7 @@ void CRunRecord::FollowFile(const QString& was, const QString& now)
 
 void CRunRecord::Saving(const QString& path, const QByteArray& data)
 {
-    if (!IsActive() || DocFile(path) != m_strDocPath)
-        return;
-    // Values the document refused are held by nothing else while the file changes: the notes
-    // of its content come after it. The record holds them first, as it does once a part is sent.
-    if (!m_bMade && (m_refused.isEmpty() || !WriteFirst()))
+    if (!m_bMade || DocFile(path) != m_strDocPath)
         return;
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     m_savedHashes.push_back(hash);
