@@ -5651,6 +5651,42 @@ TEST_F(HostDeathTest, AJobGivenBackAndSavedElsewhereIsNotGivenBackAgainBelowWhat
     }
 }
 
+// A saved text ahead deleted and not saved, a counted run killed: the job is back without it,
+// and the undo history's clean step is set there, so that the document's flag says saved. The
+// next run is killed too: the job is back as that run had it, the text still deleted, and
+// nothing is marked twice.
+TEST_F(HostDeathTest, AJobGivenBackAndRunAgainComesBackAsThatRunHadItAfterASecondDeath)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
+    auto names = [this] {
+        QStringList out;
+        for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+            out << e->GetName();
+        return out;
+    };
+    const QStringList ran = names();
+    QStringList before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+    ASSERT_EQ(deaths, 1);
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    ASSERT_EQ(names(), ran);
+    undo->SetModifyFlag(2);
+    ASSERT_EQ(fennix->GetModifyFlag(), 0);
+    sim->ClearTrace();
+    before += RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+    ASSERT_EQ(deaths, 2);
+    before.removeAll(QStringLiteral("?"));
+    const QStringList told = ui.texts;
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("The job is back as its run had it")))
+        << ui.texts.join('|').toStdString();
+    EXPECT_EQ(names(), ran) << "the text deleted before the runs stays deleted";
+    ui.texts = told + ui.texts;
+    ExpectNoneTwice("after the second death", before, 1);
+}
+
 // The program autosaves the job between two runs; the second dies. Started on the autosave, the
 // job comes back as that run had it: nothing the run marked is marked again.
 TEST_F(HostDeathTest, TheAutosaveOfAJobOpenedAfterADeathMarksNothingTwice)
