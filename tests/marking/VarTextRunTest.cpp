@@ -5653,38 +5653,73 @@ TEST_F(HostDeathTest, AJobGivenBackAndSavedElsewhereIsNotGivenBackAgainBelowWhat
 
 // A saved text ahead deleted and not saved, a counted run killed: the job is back without it,
 // and the undo history's clean step is set there, so that the document's flag says saved. The
-// next run is killed too: the job is back as that run had it, the text still deleted, and
-// nothing is marked twice.
+// next run is killed too, after two parts marked or while it writes its copy of the job or its
+// record: the job is back as the last run that wrote its record had it, the text still deleted,
+// and nothing is marked twice.
 TEST_F(HostDeathTest, AJobGivenBackAndRunAgainComesBackAsThatRunHadItAfterASecondDeath)
 {
     const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
     sim->SetChunk(1);
-    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
-    ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
+    enum Moment { PARTS_MARKED, AT_COPY, AT_RECORD };
+    const struct { const char* name; Moment moment; } moments[] = {
+        {"killed after two parts marked", PARTS_MARKED},
+        {"killed as it writes its copy of the job", AT_COPY},
+        {"killed as it writes its record", AT_RECORD},
+    };
     auto names = [this] {
         QStringList out;
         for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
             out << e->GetName();
         return out;
     };
-    const QStringList ran = names();
-    QStringList before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
-    ASSERT_EQ(deaths, 1);
-    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
-    ASSERT_EQ(names(), ran);
-    undo->SetModifyFlag(2);
-    ASSERT_EQ(fennix->GetModifyFlag(), 0);
-    sim->ClearTrace();
-    before += RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
-    ASSERT_EQ(deaths, 2);
-    before.removeAll(QStringLiteral("?"));
-    const QStringList told = ui.texts;
-    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
-    EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("The job is back as its run had it")))
-        << ui.texts.join('|').toStdString();
-    EXPECT_EQ(names(), ran) << "the text deleted before the runs stays deleted";
-    ui.texts = told + ui.texts;
-    ExpectNoneTwice("after the second death", before, 1);
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.name);
+        for (const QString& dir : {QStringLiteral("state"), QStringLiteral(".tlxused")})
+            QDir(workDir.filePath(dir)).removeRecursively();
+        for (const QFileInfo& f : QDir(workDir.path()).entryInfoList({QStringLiteral("*.run*")}, QDir::Files))
+            QFile::remove(f.filePath());
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        QFile::remove(text->m_strExportFile);
+        ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
+        const QStringList ran = names();
+        deaths = 0;
+        QStringList before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+        ASSERT_EQ(deaths, 1);
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        ASSERT_EQ(names(), ran);
+        undo->SetModifyFlag(2);
+        ASSERT_EQ(fennix->GetModifyFlag(), 0);
+        sim->ClearTrace();
+        if (m.moment == PARTS_MARKED) {
+            before += RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+            ASSERT_EQ(deaths, 2);
+        } else {
+            QByteArray copy;
+            ASSERT_EQ(WriteTlxData(copy, QString(), QString(), QString(), 0), TLXF_OK);
+            CFullDisk disk;
+            disk.bytesLeft = m.moment == AT_COPY ? 0 : copy.size();
+            bool killed = false;
+            disk.stops = [&] {
+                if (!killed)
+                    killed = folder.Take(workDir.path());
+            };
+            SetKind(ONE_AT_A_TIME);
+            RunKind(1, 0, 0);
+            ASSERT_TRUE(killed);
+            // At the record's write the run's copy of the job stands already; at the copy's, nothing.
+            EXPECT_EQ(disk.savedBytes, m.moment == AT_COPY ? 0 : copy.size());
+        }
+        before.removeAll(QStringLiteral("?"));
+        const QStringList told = ui.texts;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("The job is back as its run had it")))
+            << ui.texts.join('|').toStdString();
+        EXPECT_EQ(names(), ran) << "the text deleted before the runs stays deleted";
+        ui.texts = told + ui.texts;
+        ExpectNoneTwice(m.name, before, 1);
+        if (HasFailure())
+            return;
+    }
 }
 
 // The program autosaves the job between two runs; the second dies. Started on the autosave, the
