@@ -194,7 +194,10 @@ bool CTolvexDoc::OnOpenDocument(const QString& path)
     // does not hold that yet (FILE clears the flag before it settles).
     const CFennix* dm = gf_GetFennix();
     const bool settled = result == 0 && dm && dm->GetModifyFlag();
-    MarkUndoClean();
+    // A job given back is no file on disk: no step undone comes back to it as saved, and a run
+    // on it records it whole.
+    if (!settled)
+        MarkUndoClean();
     m_bModified = settled;
     if (result != 0) {
         // The document was emptied: keeping the old name would let a later Save destroy the old file.

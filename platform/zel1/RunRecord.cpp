@@ -2027,8 +2027,11 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         for (const auto& [at, ent] : IndexTexts(doc))
             m_places.emplace(ent, at);
         // The document as the run has it: where it is its file as saved, that file by its
-        // content. A job without a variable text records no part.
-        if (!m_places.empty() && (m_diskHash.isEmpty() || doc->GetModifyFlag())) {
+        // content. A job without a variable text records no part. A record the document took
+        // in and no save holds yet keeps its copy until this one's stands: the document is
+        // that job, not its file, whatever its flag says (an undo back to the clean step).
+        const LeftOnDoc* took = LeftOn(doc, false);
+        if (!m_places.empty() && (m_diskHash.isEmpty() || doc->GetModifyFlag() || (took && !took->kept.empty()))) {
             // A copy that cannot be made, or larger than a copy is read back, leaves the record
             // naming no job: a death then keeps the values it names used, refused to the
             // document, and the run goes on.

@@ -71,6 +71,23 @@ protected:
             rect->Hide(1);
         return rect;
     }
+    // A serial text "SN" from 1108 (exported to exportFile, when given), added as one step.
+    CEntText* AddSerial(const QString& exportFile = QString())
+    {
+        auto* text = new CEntText;
+        text->m_font.m_dHeight = 2.0;
+        text->m_bVarText = 1;
+        text->m_nVarKind = VARTEXT_SERIAL;
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1108");
+        text->m_bExport = exportFile.isEmpty() ? 0 : 1;
+        text->m_strExportFile = exportFile;
+        text->SetName(QStringLiteral("SN"));
+        text->UpdateValue();
+        dm->BeginUndo("add");
+        text->UD_AddToChildTail(dm);
+        dm->EndUndo();
+        return text;
+    }
     int Count() const
     {
         int n = 0;
@@ -807,18 +824,7 @@ TEST_F(DocTest, OpeningADocumentSettlesTheRunAProgramLeftUnfinished)
     ASSERT_EQ(fonts.Create(workDir.filePath("FONT"), false), 1);
     gf_SetFontMgr(&fonts);
     const QString job = Path("job.tlx"), exported = Path("marked.txt");
-    auto* text = new CEntText;
-    text->m_font.m_dHeight = 2.0;
-    text->m_bVarText = 1;
-    text->m_nVarKind = VARTEXT_SERIAL;
-    text->m_strSnStart = text->m_strSnCur = QStringLiteral("1108");
-    text->m_bExport = 1;
-    text->m_strExportFile = exported;
-    text->SetName(QStringLiteral("SN"));
-    text->UpdateValue();
-    dm->BeginUndo("add");
-    text->UD_AddToChildTail(dm);
-    dm->EndUndo();
+    CEntText* text = AddSerial(exported);
     ASSERT_EQ(SaveTlxFile(job, "ann", "2026-01-02", "", 0), 0);
     ASSERT_TRUE(workDir.writeFile("marked.txt", "1107\n"));
     {
@@ -845,4 +851,54 @@ TEST_F(DocTest, OpeningADocumentSettlesTheRunAProgramLeftUnfinished)
     ASSERT_TRUE(doc.OnSaveDocument(job));
     EXPECT_FALSE(QFile::exists(job + ".run"));
     gf_SetFontMgr(nullptr);
+}
+
+// A run died with a rectangle added and not saved; opened through the document, the job is back
+// with it. A run on the job given back dies too: opened again, the job is back as that run had
+// it, the rectangle with it, and the text past both runs' values.
+TEST_F(DocTest, AJobGivenBackOnOpenComesBackWithItsObjectsAfterTheNextRunDies)
+{
+    CFontMgr fonts;
+    ASSERT_EQ(fonts.Create(workDir.filePath("FONT"), false), 1);
+    gf_SetFontMgr(&fonts);
+    CRunRecord::SetStateFolder(Path("state"));
+    const std::unique_ptr<void, void (*)(void*)> restore(&fonts, [](void*) {
+        CRunRecord::SetStateFolder(QString());
+        gf_SetFontMgr(nullptr);
+    });
+    const QString job = Path("job.tlx");
+    AddSerial();
+    ASSERT_EQ(SaveTlxFile(job, "ann", "2026-01-02", "", 0), 0);
+    // A run of the document as it is now sends one part, and the program dies.
+    auto runDies = [this, &job](const char* value) {
+        CRunRecord record;
+        record.SettleAndBegin(dm, job, false);
+        CPartTexts part;
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+            if (auto* t = dynamic_cast<CEntText*>(e))
+                part.Add(t);
+        ASSERT_TRUE(record.Sent(part, QStringLiteral("SN \"%1\"").arg(QLatin1String(value))));
+    };
+    AddRect();
+    ASSERT_NE(dm->GetModifyFlag(), 0);
+    ASSERT_NO_FATAL_FAILURE(runDies("1108"));
+    auto opensBack = [&](const char* next) {
+        ASSERT_TRUE(doc.OnNewDocument());
+        const qsizetype boxes = BoxTexts().size();
+        AnswerBoxes({IDOK});
+        ASSERT_EQ(mgr.OpenDocumentFile(job), &doc);
+        ASSERT_EQ(BoxTexts().size(), boxes + 1);
+        EXPECT_TRUE(BoxTexts().last().contains("The job is back as its run had it")) << BoxTexts().last().toStdString();
+        EXPECT_EQ(Count(), 2) << "the rectangle the run had, not saved";
+        const CEntText* back = nullptr;
+        for (CEntity* e = dm->GetChildHead(); e; e = e->GetNext())
+            back = back ? back : dynamic_cast<const CEntText*>(e);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_strSnCur, QLatin1String(next));
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_NE(dm->GetModifyFlag(), 0) << "the job given back is not its file";
+    };
+    ASSERT_NO_FATAL_FAILURE(opensBack("1109"));
+    ASSERT_NO_FATAL_FAILURE(runDies("1109"));
+    ASSERT_NO_FATAL_FAILURE(opensBack("1110"));
 }

@@ -2089,8 +2089,6 @@ const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
     {4200297, "\"changed on disk\" answered No: another program's values marked again"},
     {5100025, "\"changed on disk\" answered No: another program's values marked again"},
     {5600681, "\"changed on disk\" answered No: another program's values marked again"},
-    {2600529, "a run on a job given back, killed: the job given back again lost the edit that run had"},
-    {2800429, "a run on a job given back, killed: the job given back again lost the edit that run had"},
     {1300381, "a second program marked again values this one's run used after a save it refused"},
     {2600972, "a second program marked again, on a Save As, values the document's job used"},
     {3400297, "a copy put over a renamed job file marked again values of its job"},

@@ -4956,6 +4956,33 @@ protected:
         fennix->UpdataBoundBox(0);
     }
 
+    // From(1, true, false) with nothing of a case before: its records, copies, notes and export.
+    void FromNothingLeft()
+    {
+        for (const QString& dir : {QStringLiteral("state"), QStringLiteral(".tlxused")})
+            QDir(workDir.filePath(dir)).removeRecursively();
+        for (const QFileInfo& f : QDir(workDir.path()).entryInfoList({QStringLiteral("*.run*")}, QDir::Files))
+            QFile::remove(f.filePath());
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        QFile::remove(text->m_strExportFile);
+    }
+    // A run of one part killed where the records' disk, bytesLeft bytes on, stops taking them:
+    // whether it was; savedBytes gets the bytes of the files written whole by then.
+    bool RunKilledAtDiskByte(qint64 bytesLeft, qint64* savedBytes = nullptr)
+    {
+        CFullDisk disk;
+        disk.bytesLeft = bytesLeft;
+        bool killed = false;
+        disk.stops = [&] {
+            if (!killed)
+                killed = folder.Take(workDir.path());
+        };
+        SetKind(ONE_AT_A_TIME);
+        RunKind(1, 0, 0);
+        if (savedBytes)
+            *savedBytes = disk.savedBytes;
+        return killed;
+    }
     // Counted runs of both texts, two parts a chunk, their values 1000 to 1040 read back from the
     // board's marks.
     void ReadyCounted()
@@ -5535,18 +5562,7 @@ TEST_F(HostDeathTest, ADeathWhileTheNextRunWritesItsRecordKeepsTheOneBefore)
         ASSERT_NE(fennix->GetModifyFlag(), 0) << where;
         QByteArray copy;
         ASSERT_EQ(WriteTlxData(copy, QString(), QString(), QString(), 0), TLXF_OK);
-        {
-            CFullDisk disk;
-            disk.bytesLeft = qint64(share * double(copy.size())) + (share >= 1.0 ? 16 : 0);
-            bool killed = false;
-            disk.stops = [&] {
-                if (!killed)
-                    killed = folder.Take(workDir.path());
-            };
-            SetKind(ONE_AT_A_TIME);
-            RunKind(1, 0, 0);
-            ASSERT_TRUE(killed) << where;
-        }
+        ASSERT_TRUE(RunKilledAtDiskByte(qint64(share * double(copy.size())) + (share >= 1.0 ? 16 : 0))) << where;
         ASSERT_NO_FATAL_FAILURE(Restart(true, true)) << where;
         EXPECT_TRUE(KeptValues(ui.texts).count(1019)) << where << ": " << ui.texts.join('|').toStdString();
         ExpectNoneTwice(where, before, 1001);
@@ -5614,14 +5630,8 @@ TEST_F(HostDeathTest, AJobGivenBackAndSavedElsewhereIsNotGivenBackAgainBelowWhat
     const QString job2 = workDir.filePath("job2.tlx");
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved ? "job2.tlx saved after its run" : "job2.tlx not saved after its run");
-        // Nothing of the case before: its records, copies and notes.
         QFile::remove(job2);
-        for (const QString& dir : {QStringLiteral("state"), QStringLiteral(".tlxused")})
-            QDir(workDir.filePath(dir)).removeRecursively();
-        for (const QFileInfo& f : QDir(workDir.path()).entryInfoList({QStringLiteral("*.run*")}, QDir::Files))
-            QFile::remove(f.filePath());
-        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
-        QFile::remove(text->m_strExportFile);
+        ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
         QStringList before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
         ASSERT_EQ(deaths, 1);
         deaths = 0;
@@ -5646,6 +5656,64 @@ TEST_F(HostDeathTest, AJobGivenBackAndSavedElsewhereIsNotGivenBackAgainBelowWhat
             GoOnAfterNamed(before);
         }
         ExpectNoneTwice("job.tlx opened again", before, 1);
+        if (HasFailure())
+            return;
+    }
+}
+
+// A saved text ahead deleted and not saved, a counted run killed: the job is back without it,
+// and the undo history's clean step is set there, so that the document's flag says saved. The
+// next run is killed too, after two parts marked or while it writes its copy of the job or its
+// record: the job is back as the last run that wrote its record had it, the text still deleted,
+// and nothing is marked twice.
+TEST_F(HostDeathTest, AJobGivenBackAndRunAgainComesBackAsThatRunHadItAfterASecondDeath)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    enum Moment { PARTS_MARKED, AT_COPY, AT_RECORD };
+    const struct { const char* name; Moment moment; } moments[] = {
+        {"killed after two parts marked", PARTS_MARKED},
+        {"killed as it writes its copy of the job", AT_COPY},
+        {"killed as it writes its record", AT_RECORD},
+    };
+    auto names = [this] {
+        QStringList out;
+        for (CEntity* e = fennix->GetChildHead(); e; e = e->GetNext())
+            out << e->GetName();
+        return out;
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.name);
+        ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
+        ASSERT_NO_FATAL_FAILURE(DeleteSavedTextAhead());
+        const QStringList ran = names();
+        deaths = 0;
+        QStringList before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+        ASSERT_EQ(deaths, 1);
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        ASSERT_EQ(names(), ran);
+        undo->SetModifyFlag(2);
+        ASSERT_EQ(fennix->GetModifyFlag(), 0);
+        sim->ClearTrace();
+        if (m.moment == PARTS_MARKED) {
+            before += RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+            ASSERT_EQ(deaths, 2);
+        } else {
+            QByteArray copy;
+            ASSERT_EQ(WriteTlxData(copy, QString(), QString(), QString(), 0), TLXF_OK);
+            qint64 saved = -1;
+            ASSERT_TRUE(RunKilledAtDiskByte(m.moment == AT_COPY ? 0 : copy.size(), &saved));
+            // At the record's write the run's copy of the job stands already; at the copy's, nothing.
+            EXPECT_EQ(saved, m.moment == AT_COPY ? 0 : copy.size());
+        }
+        before.removeAll(QStringLiteral("?"));
+        const QStringList told = ui.texts;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("The job is back as its run had it")))
+            << ui.texts.join('|').toStdString();
+        EXPECT_EQ(names(), ran) << "the text deleted before the runs stays deleted";
+        ui.texts = told + ui.texts;
+        ExpectNoneTwice(m.name, before, 1);
         if (HasFailure())
             return;
     }
