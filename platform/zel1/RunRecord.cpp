@@ -615,6 +615,8 @@ struct LeftOnDoc
     // The operator's save under way writes where the document's file no longer stands; the
     // file it writes over, as it stood (FileId; empty: none).
     QString savingAway, savingId;
+    // A job came back into the document from a record: a record refused after it is another run's.
+    bool broughtBack = false;
 
     void Since(qint64 began)
     {
@@ -1462,14 +1464,23 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     return lines.join(QLatin1Char('\n'));
 }
 
+// A settle takes a job in beside the records it refuses: those are other runs than the one
+// brought back.
+bool g_bTakingIn = false;
+
 // The values the record at path's run may have used, and those it carried, stay used: no part
 // of doc (its file docPath) marks them, and the record is told once. What the operator is told.
 QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, const QString& docPath,
                bool live = false)
 {
     const std::vector<UsedRange> ranges = UsedRanges(left);
+    // The document holds a job brought back, or was told of a run before this one: this is
+    // another run, which the operator tells apart from that one.
+    bool another = g_bTakingIn, broughtBack = g_bTakingIn;
     if (doc) {
         LeftOnDoc* on = LeftOn(doc, true);
+        broughtBack = broughtBack || on->broughtBack;
+        another = broughtBack || !on->refusedRecords.empty();
         for (const UsedRange& u : ranges)
             on->refused.unite(u.values);
         for (const QString& v : left.refused)
@@ -1502,6 +1513,11 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
                         QStringLiteral("Another program marked this job (%1), and the document is not as that run "
                                        "left it: the values that run used stay used and no part marks them."))
                      .arg(job);
+    else if (another)
+        lines << gf_Str(QStringLiteral("MARKSTR_OTHERJOBLEFT"),
+                        QStringLiteral("Another run of %1 did not finish either, and the job is not as that other "
+                                       "run had it: the values it used stay used and no part marks them."))
+                     .arg(job);
     else
         lines << gf_Str(QStringLiteral("MARKSTR_JOBLEFT"),
                         QStringLiteral("A run of %1 did not finish, and the document is not as that run had it: the "
@@ -1511,7 +1527,9 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(text);
     // Opening the job again helps only where it comes back as it ran: from the record's copy,
     // or from the file as the run knew it.
-    if (!live && !left.ended && (!left.copy.isEmpty() || (!docPath.isEmpty() && left.Knows(FileHash(docPath)))))
+    // Not where the document holds a job brought back: opening it again brings that one back.
+    if (!live && !left.ended && !broughtBack
+        && (!left.copy.isEmpty() || (!docPath.isEmpty() && left.Knows(FileHash(docPath)))))
         lines << gf_Str(QStringLiteral("MARKSTR_OPENAGAIN"), QStringLiteral("Open the job again to get it back as it ran."));
     // They may have been marked: each export file of that run lists them once.
     lines << ListLeftParts(left.parts);
@@ -1660,6 +1678,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
     bool stepped = false;
     LeftOnDoc* on = LeftOn(doc, true);
     on->Since(left.began);
+    on->broughtBack = true;
     for (const QString& v : left.refused)
         on->refused.insert(v);
     for (const Recorded& r : recorded.all) {
@@ -1970,6 +1989,8 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         if (f.match == MATCH_KNOWN && !f.live && (f.left.copy.isEmpty() || SameObjects(doc, f.left.copy)))
             take = &f;
     }
+    // The records refused beside the one taken in below are other runs than the job brought back.
+    g_bTakingIn = take != nullptr;
     for (const Found& f : found)
         if (&f != take)
             notes << Refuse(doc, f.left, f.path, docPath, f.live);
@@ -1978,6 +1999,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Found& f : FoundOnOrigins(*on, doc, docPath, hash))
             notes << Refuse(doc, f.left, f.path, docPath, f.live);
+    g_bTakingIn = false;
     // Taken back onto values refused, it would be older than a run that used them: it is
     // refused as well.
     if (take) {

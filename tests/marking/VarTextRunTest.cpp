@@ -6336,6 +6336,79 @@ TEST_F(HostDeathTest, OnlyTheJobsOwnFileEndsItsRecord)
     }
 }
 
+// A counted run of job.tlx dies, and a byte copy of the file takes that job back; a run of the
+// copy dies as well. Opening the copy brings its own run's job back; the run of job.tlx, which
+// the copy's carried on, is left. The next F2 refuses that other run in words that tell it
+// apart from the job brought back: never that the document is not as "that run" had it, nor to
+// open the job again (that brings the same one back). Edited or not after it was opened, and
+// saved before the F2.
+TEST_F(HostDeathTest, AnotherRunRefusedBesideAJobBroughtBackIsToldAsAnother)
+{
+    enum After { NOTHING, EDITED, SAVED };
+    const struct { const char* name; After after; } cases[] = {
+        {"F2 at once", NOTHING},
+        {"edited, then F2", EDITED},
+        {"saved, then F2", SAVED},
+    };
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    auto whole = [this] {
+        QStringList marked = MarkedValues();
+        marked.removeAll(QStringLiteral("?"));
+        return marked;
+    };
+    const QString copy = workDir.filePath("copies/job.tlx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->SetChunk(1);
+        // Nothing of the case before: its copies, records and notes.
+        for (const char* dir : {"copies", "state", ".tlxused"})
+            QDir(workDir.filePath(dir)).removeRecursively();
+        openAs.clear();
+        beforeOpen = afterOpen = nullptr;
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        QFile::remove(text->m_strExportFile);
+        QStringList before = RunAndDie(counted, [&](int) { return whole().size() >= 2; });
+        beforeOpen = [&] {
+            if (!QFile::exists(copy)) {
+                ASSERT_TRUE(QDir().mkpath(workDir.filePath("copies")));
+                ASSERT_TRUE(QFile::copy(Job(), copy));
+            }
+            openAs = copy;
+        };
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        before += RunAndDie(counted, [&](int) { return whole().size() >= 2; });
+        ASSERT_EQ(deaths, 2) << ui.texts.join(" | ").toStdString();
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        beforeOpen = nullptr;
+        const QString opened = ui.texts.join('\n');
+        ASSERT_TRUE(opened.contains(QStringLiteral("The job is back as its run had it"))) << opened.toStdString();
+        if (c.after == EDITED) {
+            text->Transform(CMatrix2d().Move(0.0, -1.0));
+            text->UpdateBox(UPDATEBOX_UP);
+        }
+        if (c.after == SAVED) {
+            ASSERT_EQ(SaveTlxFile(copy, QString(), QString(), QString(), 0), TLXF_OK);
+            gf_LeftRunsSaved(fennix.get(), copy);
+            fennix->SetModifyFlag(0);
+        }
+        const qsizetype told = ui.texts.size();
+        ExpectNoneTwice(c.name, before, 1);
+        const QString f2 = ui.texts.mid(told).join('\n');
+        EXPECT_TRUE(f2.contains(QStringLiteral("Another run of %1 did not finish either").arg(QDir::toNativeSeparators(Job()))))
+            << f2.toStdString();
+        EXPECT_FALSE(f2.contains(QStringLiteral("not as that run had it"))) << f2.toStdString();
+        EXPECT_FALSE(f2.contains(QStringLiteral("Open the job again"))) << f2.toStdString();
+        if (c.after == EDITED) {
+            text->Transform(CMatrix2d().Move(0.0, 1.0));
+            text->UpdateBox(UPDATEBOX_UP);
+        }
+        if (HasFailure())
+            return;
+    }
+    openAs.clear();
+}
+
 // The record read back holds the parts sent and not marked; an entry cut or damaged by a death
 // while it was written ends what is read, the entries before it stay. A long run keeps the file
 // about as large as the parts ahead of the board.

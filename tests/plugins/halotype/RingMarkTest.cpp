@@ -12,6 +12,7 @@
 #include "tests/plugins/halotype/RingFixture.h"
 #include "tests/support/OtherProgramLock.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
@@ -637,7 +638,11 @@ TEST_F(RingTest, EscapeStopsARunAndNothingNestsMeanwhile)
 // The dialog's poll takes the start input only while no Mark runs: a second press, one look
 // long, at looks of a ring and at every look around its end and of the wait after it, starts the
 // next ring exactly when it comes once the Mark has ended. The poll runs at every look, as the dialog's timer does
-// inside the ring's own waits. Over the board's chunks, with and without the save after each ring.
+// inside the ring's own waits. Over the board's chunks, with and without the save after each ring;
+// and on the board in real time, where a ring's strokes and moves take the wall clock's time and
+// the second press comes at moments of the wall clock across the ring and the wait after it:
+// there each press is judged by whether the ring was busy as it came, and both outcomes are
+// required of the instant board only.
 TEST_F(RingTest, AStartPressCountsOnlyWhileTheRingMarksNothing)
 {
     struct Client : CRingPollClient
@@ -666,57 +671,95 @@ TEST_F(RingTest, AStartPressCountsOnlyWhileTheRingMarksNothing)
     zc.nStartInLatch = 0;
     zc.nOnePartPerStart = 1;
     const QString job = workDir.filePath("job.tlx");
-    // The rings marked with the second press at look at (the first press at look 0); whether
-    // the ring was busy then; the looks the first ring took.
-    const auto run = [&](int at, bool& busyAtPress) {
+    // Simulated seconds per second in real time: a ring takes some 25 ms of the wall clock.
+    constexpr double REAL_TIME_RATE = 40.0;
+    // Where a run stands: on the instant board the looks so far, in real time the microseconds
+    // of the wall clock since the first press.
+    bool realTime = false;
+    // The rings marked with the second press at moment at (none when negative; the first press at
+    // look 0); whether the ring was busy then; the moment the first ring was last busy.
+    const auto run = [&](qint64 at, bool& busyAtPress) {
         CRingPoll poll;
         ring->BuildLetterList(0);
         ring->m_nPart = 0;
         ring->m_nTotalPart = 1000;
         sim->SetInputs(0);
         sim->ClearTrace();
-        int look = 0, lastBusy = -1;
+        QElapsedTimer wall;
+        wall.start();
+        int look = 0;
+        qint64 lastBusy = -1;
+        bool pressed = false, released = false;
+        const auto now = [&] { return realTime ? wall.nsecsElapsed() / 1000 : qint64(look); };
         const auto onLook = [&] {
-            if (look == 0 || look == at) {
-                if (look == at)
-                    busyAtPress = client.marking;
+            const qint64 t = now();
+            if (look == 0) {
                 sim->SetInput(0, 1);
-            } else if (look == 1 || look == at + 1) {
+            } else if (look == 1) {
                 sim->SetInput(0, 0);
+            } else if (at >= 0 && !pressed && t >= at) {
+                busyAtPress = client.marking;
+                sim->SetInput(0, 1);
+                pressed = true;
+            } else if (pressed && !released) {
+                sim->SetInput(0, 0);
+                released = true;
             }
             if (client.marking)
-                lastBusy = look;
+                lastBusy = t;
             ++look;
             poll.Tick(dev, client);
         };
         step = onLook;
-        // The timer ticks until the ring has stood idle a while after the last press.
-        while (look < std::max(at, lastBusy) + 6)
+        // The timer ticks until the ring has stood idle a while after the last press: six looks,
+        // or in real time 5 ms, looking every 100 µs.
+        const qint64 idle = realTime ? 5000 : 6;
+        while (now() < std::max(at, lastBusy) + idle || (at >= 0 && !released)) {
             onLook();
+            if (realTime)
+                QThread::usleep(100);
+        }
         step = nullptr;
         return std::make_pair(int(TraceOf(*sim, SIMTR_LASERON).size()) / 2, lastBusy);
     };
-    for (int chunk = 1; chunk <= 4; ++chunk)
+    // In real time the board runs what its clock allows between two looks, up to the program's
+    // own chunk of commands.
+    for (const double rate : {0.0, REAL_TIME_RATE})
+    for (const int chunk : rate > 0.0 ? std::vector<int>{64} : std::vector<int>{1, 2, 3, 4})
         for (const bool save : {false, true}) {
-            SCOPED_TRACE("chunk " + std::to_string(chunk) + (save ? ", saved after each ring" : ""));
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + (save ? ", saved after each ring" : "")
+                         + (rate > 0.0 ? ", in real time" : ""));
+            realTime = rate > 0.0;
+            sim->SetTimeRate(rate);
             sim->SetChunk(chunk);
             zc.nSaveEachPart = save;
             gf_SetCurFileName(save ? job : QString());
             bool busy = false;
-            const auto [alone, ringLooks] = run(-1, busy);
+            const auto [alone, ringBusy] = run(-1, busy);
             ASSERT_EQ(alone, 1);
-            ASSERT_GT(ringLooks, 2);
+            ASSERT_GT(ringBusy, 2);
             std::set<bool> outcomes;
-            // Every look around the ring's end, a tenth of them before: a Mark takes none.
-            const int stride = std::max(1, ringLooks / 10);
-            for (int at = 2; at <= ringLooks + 3; at += at + stride < ringLooks - 3 ? stride : 1) {
+            // Every look around the ring's end, a tenth of them before: a Mark takes none. In
+            // real time, every eighth of the first ring's time, up to half of it past its end.
+            std::vector<qint64> moments;
+            if (realTime)
+                for (int eighth = 1; eighth <= 12; ++eighth)
+                    moments.push_back(ringBusy * eighth / 8);
+            else
+                for (qint64 at = 2, stride = std::max<qint64>(1, ringBusy / 10); at <= ringBusy + 3;
+                     at += at + stride < ringBusy - 3 ? stride : 1)
+                    moments.push_back(at);
+            for (const qint64 at : moments) {
                 const int rings = run(at, busy).first;
                 outcomes.insert(busy);
-                EXPECT_EQ(rings, busy ? 1 : 2) << "pressed at look " << at << ", the ring busy until look " << ringLooks;
+                EXPECT_EQ(rings, busy ? 1 : 2) << "pressed at " << at << (realTime ? " µs" : "")
+                                               << ", the first ring busy until " << ringBusy;
                 if (HasFailure())
                     return;
             }
-            EXPECT_EQ(outcomes.size(), 2u);
+            if (!realTime)
+                EXPECT_EQ(outcomes.size(), 2u);
         }
+    sim->SetTimeRate(0.0);
     gf_SetCurFileName(QString());
 }
