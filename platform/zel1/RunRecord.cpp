@@ -1464,19 +1464,16 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     return lines.join(QLatin1Char('\n'));
 }
 
-// A settle takes a job in beside the records it refuses: those are other runs than the one
-// brought back.
-bool g_bTakingIn = false;
-
 // The values the record at path's run may have used, and those it carried, stay used: no part
 // of doc (its file docPath) marks them, and the record is told once. What the operator is told.
+// takingIn: the settle takes a job in beside it, a run other than this one.
 QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, const QString& docPath,
-               bool live = false)
+               bool live = false, bool takingIn = false)
 {
     const std::vector<UsedRange> ranges = UsedRanges(left);
     // The document holds a job brought back, or was told of a run before this one: this is
     // another run, which the operator tells apart from that one.
-    bool another = g_bTakingIn, broughtBack = g_bTakingIn;
+    bool another = takingIn, broughtBack = takingIn;
     if (doc) {
         LeftOnDoc* on = LeftOn(doc, true);
         broughtBack = broughtBack || on->broughtBack;
@@ -1990,16 +1987,14 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
             take = &f;
     }
     // The records refused beside the one taken in below are other runs than the job brought back.
-    g_bTakingIn = take != nullptr;
     for (const Found& f : found)
         if (&f != take)
-            notes << Refuse(doc, f.left, f.path, docPath, f.live);
+            notes << Refuse(doc, f.left, f.path, docPath, f.live, take != nullptr);
     if (const QString ended = EndedNotes(doc, docPath, hash, take ? take->left.key : QByteArray()); !ended.isEmpty())
         notes << ended;
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Found& f : FoundOnOrigins(*on, doc, docPath, hash))
-            notes << Refuse(doc, f.left, f.path, docPath, f.live);
-    g_bTakingIn = false;
+            notes << Refuse(doc, f.left, f.path, docPath, f.live, take != nullptr);
     // Taken back onto values refused, it would be older than a run that used them: it is
     // refused as well.
     if (take) {
@@ -2053,7 +2048,8 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         // in and no save holds yet keeps its copy until this one's stands: the document is
         // that job, not its file, whatever its flag says (an undo back to the clean step).
         const LeftOnDoc* took = LeftOn(doc, false);
-        if (!m_places.empty() && (m_diskHash.isEmpty() || doc->GetModifyFlag() || (took && !took->kept.empty()))) {
+        if (!m_places.empty()
+            && (m_diskHash.isEmpty() || doc->GetModifyFlag() || (took && took->broughtBack && !took->kept.empty()))) {
             // A copy that cannot be made, or larger than a copy is read back, leaves the record
             // naming no job: a death then keeps the values it names used, refused to the
             // document, and the run goes on.
