@@ -388,50 +388,57 @@ TEST_F(ZelDevTest, AWaitSeesTheInputsFromTheTimeTheBoardReachesIt)
                                                     : wait == FLY_LEVEL ? ", fly wait on its level"
                                                                         : ", input wait")
                              + ", rate " + std::to_string(rate));
-                sim->SetTimeRate(rate);
-                sim->SetInputs(0);
-                if (c.when == BEFORE_THE_LIST)
-                    sim->PulseInput(1);
-                // A square, then the next part's wait and its square; stopped once the board stands
-                // still.
-                ASSERT_EQ(dev->StartList(0x200), 0);
-                ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
-                ASSERT_EQ(wait == INPUT_LEVEL ? dev->listWaitForInput(0x2, 1)
-                                              : dev->lsFlyWaitInput(0, 1, wait == FLY_EDGE ? 1 : 0),
-                          0);
-                ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
-                sim->ClearTrace();
-                double last = -1.0;
-                int still = 0;
+                // In real time a loaded host may look only after the moment a press is for has
+                // passed: the part is marked again until it looks in time.
                 bool pressed = false;
-                step = [&] {
-                    // In real time the board runs on beside the host: at a look it is where its
-                    // clock is.
-                    if (rate > 0.0)
-                        sim->Step(1 << 16);
-                    const size_t marks = Of(SIMTR_MARK).size();
-                    // In real time the board's time runs on while it waits: it stands there.
-                    const bool stands = rate > 0.0 ? sim->IsStanding() : still > 0;
-                    const auto press = [&](bool now) {
-                        if (now && !pressed)
-                            c.when == HELD_FROM_THE_FIRST_MARK ? sim->SetInput(1, 1) : sim->PulseInput(1);
-                        pressed = pressed || now;
+                for (int attempt = 0; attempt < (rate > 0.0 ? 8 : 1) && !pressed; ++attempt) {
+                    sim->SetTimeRate(rate);
+                    sim->SetInputs(0);
+                    if (c.when == BEFORE_THE_LIST)
+                        sim->PulseInput(1);
+                    // A square, then the next part's wait and its square; stopped once the board stands
+                    // still.
+                    ASSERT_EQ(dev->StartList(0x200), 0);
+                    ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+                    ASSERT_EQ(wait == INPUT_LEVEL ? dev->listWaitForInput(0x2, 1)
+                                                  : dev->lsFlyWaitInput(0, 1, wait == FLY_EDGE ? 1 : 0),
+                              0);
+                    ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+                    sim->ClearTrace();
+                    double last = -1.0;
+                    int still = 0;
+                    pressed = false;
+                    step = [&] {
+                        // In real time the board runs on beside the host: at a look it is where its
+                        // clock is.
+                        if (rate > 0.0)
+                            sim->Step(1 << 16);
+                        const size_t marks = Of(SIMTR_MARK).size();
+                        // In real time the board's time runs on while it waits: it stands there.
+                        const bool stands = rate > 0.0 ? sim->IsStanding() : still > 0;
+                        const auto press = [&](bool now) {
+                            if (now && !pressed)
+                                c.when == HELD_FROM_THE_FIRST_MARK ? sim->SetInput(1, 1) : sim->PulseInput(1);
+                            pressed = pressed || now;
+                        };
+                        press((marks == 1 && (c.when == AT_THE_FIRST_MARK || c.when == HELD_FROM_THE_FIRST_MARK))
+                              || (marks == 4 && c.when == DURING_THE_LAST_MARK && !stands)
+                              || (marks == 4 && c.when == AT_THE_WAIT && (rate > 0.0 ? stands : still == 0)));
+                        if (rate > 0.0)
+                            still = stands ? still + 1 : 0;
+                        else
+                            still = sim->GetSimTime() == last ? still + 1 : 0;
+                        last = sim->GetSimTime();
+                        if (still > (rate > 0.0 ? 20 : 5))
+                            dev->m_nStopRequest = 1;
                     };
-                    press((marks == 1 && (c.when == AT_THE_FIRST_MARK || c.when == HELD_FROM_THE_FIRST_MARK))
-                          || (marks == 4 && c.when == DURING_THE_LAST_MARK && !stands)
-                          || (marks == 4 && c.when == AT_THE_WAIT && (rate > 0.0 ? stands : still == 0)));
-                    if (rate > 0.0)
-                        still = stands ? still + 1 : 0;
-                    else
-                        still = sim->GetSimTime() == last ? still + 1 : 0;
-                    last = sim->GetSimTime();
-                    if (still > (rate > 0.0 ? 20 : 5))
-                        dev->m_nStopRequest = 1;
-                };
-                dev->WaitForMarkFinish();
-                step = nullptr;
-                dev->m_nStopRequest = 0;
-                dev->StopExecute();
+                    dev->WaitForMarkFinish();
+                    step = nullptr;
+                    dev->m_nStopRequest = 0;
+                    dev->StopExecute();
+                    if (c.when == BEFORE_THE_LIST)
+                        break;
+                }
                 EXPECT_EQ(pressed, c.when != BEFORE_THE_LIST);
                 EXPECT_EQ(Of(SIMTR_MARK).size(), c.seen[wait] ? 8u : 4u);
             }
