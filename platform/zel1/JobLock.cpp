@@ -16,12 +16,14 @@
 #include <QStringList>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,24 @@ QHash<QString, int>& MarkingRuns()
 {
     static QHash<QString, int> runs;
     return runs;
+}
+
+// The kernel's locks of this program's runs: where their jobs' files went since.
+std::vector<const CJobLock*>& RunLocks()
+{
+    static std::vector<const CJobLock*> locks;
+    return locks;
+}
+
+// Where the file this program last opened or saved at path, gone from there, stands now as the
+// lock of a run marking it says (empty: no run holds it).
+QString RunJobFileNow(const QString& path)
+{
+    const QString noted = gf_NotedFileId(path);
+    for (const CJobLock* lock : noted.isEmpty() ? std::vector<const CJobLock*>() : RunLocks())
+        if (const QString now = lock->FileNow(); !now.isEmpty() && gf_FileIdentity(now) == noted)
+            return now;
+    return QString();
 }
 
 // Who this program is: the first lines of every note it writes.
@@ -250,8 +270,10 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
     m_strDocPath = docPath;
     // Counted under the name it had when taken: the file may move while the run marks it.
     m_strMarked = marks ? JobFile(docPath) : QString();
-    if (marks)
+    if (marks) {
         ++MarkingRuns()[m_strMarked];
+        RunLocks().push_back(this);
+    }
     // Who holds it and what it does, for the others to tell.
     WriteNotes(docPath);
     return TAKEN;
@@ -259,6 +281,7 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
 
 void CJobLock::Release()
 {
+    RunLocks().erase(std::remove(RunLocks().begin(), RunLocks().end(), this), RunLocks().end());
     if (!m_strNote.isEmpty()) {
         if (IsOwnNote(ReadNote(m_strNote)))
             QFile::remove(m_strNote);
@@ -284,6 +307,11 @@ void CJobLock::Release()
         WriteNotes(m_strDocPath);
     }
     m_strDocPath.clear();
+}
+
+QString CJobLock::FileNow() const
+{
+    return m_nLock ? gf_LockedFilePath(m_nLock) : QString();
 }
 
 bool CJobLock::IsHeldElsewhere(const QString& docPath)
@@ -347,6 +375,9 @@ bool gf_FollowDocumentFile()
     // Saved anew by another program, then renamed: followed too, and found changed on disk.
     if (to.isEmpty() && !from.isEmpty())
         to = gf_SavedOnFile(from);
+    // Marked now: where the run's lock holds the file, wherever it went.
+    if (to.isEmpty() && !from.isEmpty() && !QFileInfo::exists(from))
+        to = RunJobFileNow(from);
     if (to.isEmpty())
         return false;
     gf_MoveNotedFile(from, to);
@@ -358,6 +389,11 @@ bool gf_FollowDocumentFile()
 void gf_LetGoOfDocumentJob()
 {
     DocumentJob().Release();
+}
+
+bool gf_RunMarksJob()
+{
+    return !MarkingRuns().isEmpty();
 }
 
 bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(const QString&, unsigned)>& box,
@@ -381,28 +417,40 @@ bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(c
     // Marked from what this program holds, a job another program marked since would mark its
     // values again, and its saves would write the file back.
     const QString path = QDir::toNativeSeparators(docPath);
+    // The values its file went on past are another program's: whatever the answer, none is
+    // marked again here.
+    CFennix* doc = gf_GetFennix();
+    QString passed = gf_ValuesPassedOnFile(doc, docPath, false);
+    if (!passed.isEmpty())
+        passed = QLatin1Char('\n')
+                 + gf_Str(QStringLiteral("MARKSTR_JOBCHANGEDUSED"),
+                          QStringLiteral("Another program used %1 on it: they stay used and no part marks them."))
+                       .arg(passed);
     const int answer =
         canReopen ? box(gf_Str(QStringLiteral("MARKSTR_JOBCHANGEDONDISK"),
                                QStringLiteral("%1 was changed on disk since this program opened or saved it (another "
                                               "program may have marked it).\nYes: open it again from the disk and mark "
                                               "that.\nNo: mark the document as this program holds it; its saves replace "
                                               "the file.\nCancel: do not mark."))
-                            .arg(path),
+                                .arg(path)
+                            + passed,
                         MB_YESNOCANCEL | MB_ICONQUESTION)
                   : box(gf_Str(QStringLiteral("MARKSTR_JOBCHANGEDKEEP"),
                                QStringLiteral("%1 was changed on disk since this program opened or saved it (another "
                                               "program may have marked it).\nOK: mark the document as this program holds "
                                               "it; its saves replace the file.\nCancel: do not mark (open the file again "
                                               "to mark what it holds)."))
-                            .arg(path),
+                                .arg(path)
+                            + passed,
                         MB_OKCANCEL | MB_ICONQUESTION);
     if (answer == IDNO || (!canReopen && answer == IDOK)) {
+        gf_ValuesPassedOnFile(doc, docPath, true);
         // Kept: the file as it stands is not asked about again.
         QFile f(docPath);
         if (f.open(QIODevice::ReadOnly))
             gf_NoteFileContent(docPath, f.readAll());
         // The document is not that file: its run's record holds it as the program has it.
-        if (CFennix* doc = gf_GetFennix())
+        if (doc)
             doc->SetModifyFlag(1);
         return true;
     }

@@ -33,6 +33,9 @@ public:
     Result Take(const QString& docPath, bool marks = true);
     void Release();
     bool IsTaken() const { return m_nLock != 0 || !m_strNote.isEmpty(); }
+    // Where the job's file the kernel's lock holds stands now, wherever it was renamed or moved
+    // (empty: no kernel lock, or the file was removed).
+    QString FileNow() const;
 
     // Where the note of who holds the job at docPath stands: beside it, else in the state folder.
     static QString PathFor(const QString& docPath);
@@ -64,6 +67,8 @@ bool gf_HoldDocumentJob(const QString& docPath);
 // marked. True when the document's file name changed.
 bool gf_FollowDocumentFile();
 void gf_LetGoOfDocumentJob();
+// Whether a run of this program marks a job now, its lock taken as it began.
+bool gf_RunMarksJob();
 
 // Before a run marks the document at docPath: the job's lock is taken in job (another program
 // marks it: told, no run; a file system without locks: told, the run goes on), and its file

@@ -27,6 +27,11 @@ int gf_SaveRunningDoc(const QString& path)
     // another program's version: its values would be lost and marked again.
     if (gf_FileChangedOnDisk(path) || CJobLock::IsHeldElsewhere(path))
         return TLXF_CHANGED;
+    // The job a run marks left its path for where its lock cannot follow it (removed, or no
+    // lock held): a file made in its old place would be a job of its own. The run saves no more
+    // there, and the bar says so; its record keeps every value.
+    if (!QFileInfo::exists(path) && !gf_NotedFileId(path).isEmpty() && gf_RunMarksJob())
+        return TLXF_CHANGED;
     QByteArray data;
     if (const int res = WriteTlxData(data, QString(), QString(), QString(), 0))
         return res;

@@ -1494,7 +1494,8 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
     const int unit = ProgramUnit();
     const RecordedTexts none;
     QStringList lines;
-    if (!left.parts.empty())
+    // A live run's parts in flight are its own: it tells and lists them as the board marks them.
+    if (!live && !left.parts.empty())
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), none, left.unit, unit),
                                    PartValuesNow(left.parts.back(), none, left.unit, unit));
     const QString job = QDir::toNativeSeparators(left.docPath.isEmpty() ? path : left.docPath);
@@ -1529,7 +1530,8 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         && (!left.copy.isEmpty() || (!docPath.isEmpty() && left.Knows(FileHash(docPath)))))
         lines << gf_Str(QStringLiteral("MARKSTR_OPENAGAIN"), QStringLiteral("Open the job again to get it back as it ran."));
     // They may have been marked: each export file of that run lists them once.
-    lines << ListLeftParts(left.parts);
+    if (!live)
+        lines << ListLeftParts(left.parts);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -1766,6 +1768,14 @@ bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
 {
     if (gf_FileLockedElsewhere(path))
         return true;
+    // The job's file renamed away is known by its identity, which its holder's lock follows.
+    if (!left.docPath.isEmpty() && !left.docId.isEmpty() && !QFileInfo::exists(left.docPath)) {
+        const QDir dir(QFileInfo(left.docPath).absolutePath());
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (const QString at = dir.filePath(name); !QFileInfo(at).isSymLink() && FileId(at) == left.docId)
+                return gf_FileLockedElsewhere(at);
+        return false;
+    }
     if (left.docPath.isEmpty() || !gf_FileLockedElsewhere(left.docPath))
         return false;
     // The file now at the job's old place is the job's only when the run knew it there: a job
@@ -2846,4 +2856,70 @@ QString gf_RefusedValueNote(const CFennix* doc, const QString& value)
     return gf_Str(QStringLiteral("MARKSTR_REFUSEDVALUE"),
                   QStringLiteral("A run that did not finish (the program or the board stopped) may have marked it, so "
                                  "no part marks it again: set the text past it, then save the job."));
+}
+
+QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
+{
+    QByteArray data;
+    CEntGroup file;
+    if (!doc || docPath.isEmpty() || !ReadPlainFile(docPath, MAX_COPY_BYTES, data) || data.size() > MAX_COPY_BYTES
+        || ReadTlxEntities(data, &file) != TLXF_OK)
+        return QString();
+    const TextPlaces onFile = IndexTexts(&file);
+    QSet<QString> passed;
+    QStringList ranges;
+    // Each text of doc stepped on, as a run steps it, to where the file's stands: a text the
+    // file has behind it, or in another series, never comes to it and names nothing.
+    int steps = MAX_PAST_REFUSED;
+    for (const auto& [place, ent] : IndexTexts(doc)) {
+        const auto there = onFile.find(place);
+        const CVarText* own = gf_GetVarText(ent);
+        if (there == onFile.end() || there->second->GetType() != ent->GetType() || !own || !own->TakesOwnValues())
+            continue;
+        CEntity* filed = there->second;
+        if (auto* plain = dynamic_cast<CEntText*>(filed); plain && plain->m_bVarText)
+            plain->UpdateValue();
+        const QStringList target = gf_GetVarText(filed)->GetPartValues();
+        const std::unique_ptr<CEntity> text(ent->GetSelfCopy());
+        CVarText* vt = gf_GetVarText(text.get());
+        if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText)
+            plain->UpdateValue();
+        QStringList first, last;
+        QSet<QString> values;
+        for (; steps > 0; --steps) {
+            const QStringList now = vt->GetPartValues();
+            if (now == target) {
+                if (!first.isEmpty()) {
+                    passed.unite(values);
+                    const QString from = first.join(QLatin1Char(' ')), to = last.join(QLatin1Char(' '));
+                    ranges << (from == to ? QStringLiteral("%1 \"%2\"").arg(gf_TextLabel(ent), from)
+                                          : gf_Str(QStringLiteral("RUNVALUES_TEXTRANGE"), QStringLiteral("%1 \"%2\" to \"%3\""))
+                                                .arg(gf_TextLabel(ent), from, to));
+                }
+                break;
+            }
+            // A text that does not step never comes to it.
+            if (now == last)
+                break;
+            if (first.isEmpty())
+                first = now;
+            last = now;
+            for (const QString& v : now)
+                values.insert(v);
+            StepOn(text.get());
+        }
+    }
+    const QString text = ranges.join(QStringLiteral(", "));
+    if (refuse && !passed.isEmpty()) {
+        LeftOnDoc* on = LeftOn(doc, true);
+        on->refused.unite(passed);
+        // Noted as a refused record's values are, under a key of their own, for the file a save
+        // of doc writes.
+        const quint64 key = QRandomGenerator::system()->generate64();
+        on->pending.push_back({UsedNote{QByteArray(reinterpret_cast<const char*>(&key), sizeof key), 0,
+                                        DocFile(docPath), QString(), QStringList(passed.begin(), passed.end()), text,
+                                        false, true},
+                               false, false});
+    }
+    return text;
 }

@@ -345,6 +345,11 @@ void gf_ForgetLeftRuns(const CFennix* doc);
 // value was named used by a settle on doc and no text of doc was stepped past it: no part of
 // doc marks it.
 bool gf_LeftRunRefuses(const CFennix* doc, const QString& value);
+// The file at docPath, changed on disk since doc was opened or saved, has its texts past values
+// doc's stand at (another program's runs used them): those values as the operator reads them
+// (A "SN1001" to "SN1004"; empty: none). With refuse they stay used: no part of doc marks them,
+// and a save of doc leaves them noted for its file as refused values are.
+QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse);
 // What the operator reads after "… is already marked!" when value is one that doc refuses so:
 // why, and what to do (empty: value is not refused so).
 QString gf_RefusedValueNote(const CFennix* doc, const QString& value);

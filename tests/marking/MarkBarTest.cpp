@@ -65,6 +65,7 @@
 #include <memory>
 #include <utility>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -1807,7 +1808,9 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
     EXPECT_TRUE(newBoxes().isEmpty());
     EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\n"));
 
-    // Changed again, kept as this program holds it: marks 1024, and asks no more about that file.
+    // Changed again, to a version at 1500, kept as this program holds it: 1024 to 1499 stay
+    // used (named in the question, SN1024 refused); set past them it marks 1500, and asks no more
+    // about that file.
     {
         auto* text = static_cast<CEntText*>(gf_GetFennix()->GetChildHead());
         const QString held = text->m_strSnCur;
@@ -1824,9 +1827,16 @@ TEST_F(MarkBarTest, AJobAnotherProgramMarksOrMarkedIsNotMarkedFromWhatThisOneHel
         ExpectRun();
         bar->OnMark();
         EXPECT_EQ(RunWindows(), run);
-        EXPECT_EQ(newBoxes().size(), run == 3 ? 1 : 0) << run;
+        boxes = newBoxes();
+        ASSERT_EQ(boxes.size(), run == 3 ? 2 : 0) << run << boxes.join('|').toStdString();
+        if (run == 3) {
+            EXPECT_TRUE(boxes[0].contains(QStringLiteral("\"SN1024\" to \"SN1499\" on it: they stay used")))
+                << boxes[0].toStdString();
+            EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("SN1024\nis already marked!"))) << boxes[1].toStdString();
+            static_cast<CEntText*>(gf_GetFennix()->GetChildHead())->m_strSnCur = QStringLiteral("1500");
+        }
     }
-    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\nSN1024\nSN1025\n"));
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1022\nSN1023\nSN1500\n"));
     gf_SetCurFileName(QString());
 }
 
@@ -2301,7 +2311,8 @@ protected:
     //    saves is 0; edited: unsaved edits first) and waits after the first part until killed;
     //  "hold": opens the job, says whether it came back as a run left it, waits for its end;
     //  "start": starts without a document and says whether it holds one;
-    //  "save": opens the job and saves it with the serial at 1018, then says what it was told.
+    //  "save": opens the job and saves it with the serial at 1018, then says what it was told;
+    //  "run": marks two parts of the job, saving after each, and ends.
     bool PlaysOtherProgram()
     {
         const QString role = qEnvironmentVariable(kLockRole);
@@ -2332,6 +2343,12 @@ protected:
             Say(frame->GetDocument()->DoFileSave() ? "SAVED" : "NOTSAVED");
             std::printf("TOLD %s\n", qPrintable(BoxTexts().join('|')));
             std::fflush(stdout);
+        } else if (role == QStringLiteral("run")) {
+            dev->m_cfg.nSaveEachPart = 1;
+            bar->SetDlgItemText(CMarkBar::IDC_TOTAL, QStringLiteral("2"));
+            ExpectRun();
+            bar->OnMark();
+            EXPECT_EQ(bar->GetPartCount(), 2) << BoxTexts().join('|').toStdString();
         } else {
             const QStringList parts = role.split(QLatin1Char(','));
             dev->m_cfg.nSaveEachPart = parts.value(1, QStringLiteral("1")).toInt();
@@ -2532,6 +2549,42 @@ TEST_F(JobLockTest, AStartWithoutADocumentLeavesTheRecordOfARunMarkingNowAlone)
     }
 }
 
+// Killed with parts sent (saves off, an edit unsaved), a program's job is given back to another,
+// which holds it; then the job's file is renamed. A program started without a document leaves
+// that job alone while its holder lives, and gives it back once it has ended.
+TEST_F(JobLockTest, AStartWithoutADocumentLeavesAJobHeldUnderANewNameAlone)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    const QString folder = workDir.filePath("jobs"), job = folder + QStringLiteral("/job.tlx"),
+                  state = workDir.filePath("state");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, workDir.filePath("marked.txt")));
+    gf_SetCurFileName(QString());
+    {
+        COtherProgram dead;
+        ASSERT_TRUE(dead.Start(Home("dead"), QStringLiteral("mark,0,edited"), job, state));
+        ASSERT_TRUE(dead.Hear("PAUSED")) << dead.said.toStdString();
+    }
+    ASSERT_TRUE(QFile::exists(job + QStringLiteral(".run")));
+    COtherProgram holder;
+    ASSERT_TRUE(holder.Start(Home("holder"), QStringLiteral("hold"), job));
+    ASSERT_TRUE(holder.Hear("BACK")) << holder.said.toStdString();
+    ASSERT_FALSE(holder.said.contains("NOTBACK")) << holder.said.toStdString();
+    ASSERT_TRUE(QFile::rename(job, folder + QStringLiteral("/renamed.tlx")));
+
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "its holder ended");
+        if (!held)
+            ASSERT_TRUE(holder.End()) << holder.said.toStdString();
+        COtherProgram starting;
+        ASSERT_TRUE(starting.Start(Home(held ? "while" : "after"), QStringLiteral("start"), QString(), state));
+        ASSERT_TRUE(starting.End()) << starting.said.toStdString();
+        EXPECT_TRUE(starting.said.contains(held ? "DOC 0\n" : "DOC 1\n")) << starting.said.toStdString();
+    }
+}
+
 // Program 2 saves its version of the job over the one program 1 opened: program 1's save, and
 // its save before opening another file, ask before they write over it; No keeps program 2's
 // file, Yes writes.
@@ -2623,6 +2676,133 @@ TEST_F(JobLockTest, AProgramHoldsTheJobWhileItsFileLacksItsRunsValues)
     ASSERT_TRUE(after.Start(Home("after"), QStringLiteral("save"), job));
     ASSERT_TRUE(after.End()) << after.said.toStdString();
     EXPECT_TRUE(after.said.contains("SAVED\n") && !after.said.contains("NOTSAVED")) << after.said.toStdString();
+    gf_SetCurFileName(QString());
+}
+
+// Program 2 marks SN1001 and SN1002 of the job program 1 holds at SN1001, saving after each
+// part, and ends. Program 1's F2 asks first and names them; answered No, its document stays as
+// it is, and its run marks neither of them but says why. Set past them, it marks SN1003.
+TEST_F(JobLockTest, KeptOverAnotherProgramsRunThatRunsValuesStayUsed)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    const QString job = workDir.filePath("job.tlx"), listing = workDir.filePath("marked.txt");
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+    COtherProgram other;
+    ASSERT_TRUE(other.Start(Home("other"), QStringLiteral("run"), job));
+    ASSERT_TRUE(other.End()) << other.said.toStdString();
+    ASSERT_EQ(ReadAll(listing), QByteArray("SN1001\nSN1002\n"));
+
+    qsizetype before = BoxTexts().size();
+    AnswerBoxes({IDNO, IDOK});
+    ExpectRun();
+    bar->OnMark();
+    QStringList boxes = BoxTexts().mid(before);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes[0].startsWith(job + QStringLiteral(" was changed on disk"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("\"SN1001\" to \"SN1002\""))) << boxes[0].toStdString();
+    EXPECT_EQ(ReadAll(listing), QByteArray("SN1001\nSN1002\n")) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes.join('|').contains(QStringLiteral("SN1001\nis already marked!"))) << boxes.join('|').toStdString();
+    EXPECT_EQ(SerialNow(), QStringLiteral("1001"));
+
+    static_cast<CEntText*>(gf_GetFennix()->GetChildHead())->m_strSnCur = QStringLiteral("1003");
+    ExpectRun();
+    bar->OnMark();
+    EXPECT_EQ(ReadAll(listing), QByteArray("SN1001\nSN1002\nSN1003\n"));
+    gf_SetCurFileName(QString());
+}
+
+// Program 2 marks the job, saving after each part, and waits after its first with a part sent
+// ahead: its part save put a new file in the job's place. Opened here from a hard link to the
+// job's file as it was, or from a file put over the job meanwhile, the job's values stay used
+// and this program neither marks nor lists that live run's values again.
+TEST_F(JobLockTest, AnotherFileOfALiveJobListsNoneOfItsValuesInFlight)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a hard link" : "a file put over the job");
+        gf_GetFennix()->DestoryAll();
+        const QString folder = workDir.filePath(link ? "linked" : "over"), job = folder + QStringLiteral("/job.tlx"),
+                      listing = folder + QStringLiteral("/marked.txt"),
+                      open = link ? folder + QStringLiteral("/link.tlx") : job;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+        gf_SetCurFileName(QString());
+        const QByteArray file = ReadAll(job);
+        if (link)
+            ASSERT_EQ(::link(QFile::encodeName(job).constData(), QFile::encodeName(open).constData()), 0);
+        COtherProgram other;
+        ASSERT_TRUE(other.Start(Home(link ? "link" : "over"), QStringLiteral("mark"), job));
+        ASSERT_TRUE(other.Hear("PAUSED")) << other.said.toStdString();
+        const QByteArray listed = ReadAll(listing);
+        ASSERT_EQ(listed, QByteArray("SN1001\n"));
+        if (!link) {
+            QFile put(folder + QStringLiteral("/put.tlx"));
+            ASSERT_TRUE(put.open(QIODevice::WriteOnly) && put.write(file) == file.size());
+            put.close();
+            ASSERT_TRUE(QFile::remove(job) && QFile::rename(put.fileName(), job));
+        }
+
+        qsizetype before = BoxTexts().size();
+        QString path = open;
+        gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&path));
+        ASSERT_EQ(gf_GetCurFileName(), open);
+        EXPECT_EQ(ReadAll(listing), listed) << BoxTexts().mid(before).join('|').toStdString();
+        ExpectRun();
+        bar->OnMark();
+        EXPECT_EQ(ReadAll(listing), listed) << BoxTexts().mid(before).join('|').toStdString();
+        other.Kill();
+    }
+    gf_SetCurFileName(QString());
+}
+
+// The job's file moves to another folder during a run with "Save after each part", or is
+// removed: its part saves follow it where the run's lock holds it, or, gone, make no file in
+// its old place and say so on the bar, the run marking on.
+TEST_F(JobLockTest, PartSavesFollowTheJobMovedDuringTheRunOrStop)
+{
+    Start(1);
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "moved");
+        gf_GetFennix()->DestoryAll();
+        const QString folder = workDir.filePath(removed ? "removed" : "moved"),
+                      job = folder + QStringLiteral("/job.tlx"), listing = folder + QStringLiteral("/marked.txt"),
+                      moved = workDir.filePath("elsewhere/job.tlx");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).absolutePath()));
+        gf_GetFennix()->SetModifyFlag(0);
+        ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, QStringLiteral("3"));
+        bar->SetDlgItemText(CMarkBar::IDC_PARTCOUNT, QStringLiteral("0"));
+        QByteArray atMove;
+        dev->SetPump([&] {
+            QCoreApplication::processEvents();
+            if (bar->GetPartCount() == 1 && atMove.isEmpty()) {
+                atMove = ReadAll(job);
+                ASSERT_TRUE(removed ? QFile::remove(job) : QFile::rename(job, moved));
+            }
+        });
+        ExpectRun();
+        bar->OnMark();
+        dev->SetPump(nullptr);
+        ASSERT_FALSE(atMove.isEmpty());
+        EXPECT_EQ(ReadAll(listing), QByteArray("SN1001\nSN1002\nSN1003\n"));
+        EXPECT_FALSE(QFile::exists(job)) << "no file made in the job's old place";
+        const QString told = bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR);
+        if (removed) {
+            EXPECT_TRUE(told.contains(job)) << told.toStdString();
+            EXPECT_TRUE(gf_GetFennix()->GetModifyFlag());
+            EXPECT_EQ(SerialNow(), QStringLiteral("1004"));
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+            EXPECT_EQ(gf_GetCurFileName(), moved);
+            EXPECT_NE(ReadAll(moved), atMove) << "the part saves went on in the moved file";
+            QFile::remove(moved);
+        }
+    }
     gf_SetCurFileName(QString());
 }
 

@@ -2080,15 +2080,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // told per job and text): StayMended passes them over and TOLVEX_RUNLIFE_OPEN runs them. Once
 // mended, a seed's line goes.
 const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
-    {3037, "\"changed on disk\" answered No: another program's values marked again"},
-    {1000237, "\"changed on disk\" answered No: another program's values marked again"},
-    {1300435, "\"changed on disk\" answered No: another program's values marked again"},
-    {1400128, "\"changed on disk\" answered No: another program's values marked again"},
-    {2700366, "\"changed on disk\" answered No: another program's values marked again"},
-    {3800168, "\"changed on disk\" answered No: another program's values marked again"},
-    {4200297, "\"changed on disk\" answered No: another program's values marked again"},
-    {5100025, "\"changed on disk\" answered No: another program's values marked again"},
-    {5600681, "\"changed on disk\" answered No: another program's values marked again"},
     {1300381, "a second program marked again values this one's run used after a save it refused"},
     {2600972, "a second program marked again, on a Save As, values the document's job used"},
     {3400297, "a copy put over a renamed job file marked again values of its job"},

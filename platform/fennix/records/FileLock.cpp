@@ -23,6 +23,9 @@ struct HeldFile
     dev_t dev = 0;
     ino_t ino = 0;
     int takes = 0;
+    // A description opened by the file's name, which names it wherever it goes since (-1: fd
+    // does; a save's carries the name of a file made without one).
+    int nameFd = -1;
 };
 
 QMutex g_heldLock;
@@ -135,8 +138,23 @@ bool gf_UnlockFile(int id)
     if (--it->takes > 0)
         return false;
     ::close(it->fd);
+    if (it->nameFd >= 0)
+        ::close(it->nameFd);
     g_held.erase(it);
     return true;
+}
+
+QString gf_LockedFilePath(int id)
+{
+    const QMutexLocker guard(&g_heldLock);
+    const auto it = std::find_if(g_held.begin(), g_held.end(), [id](const HeldFile& h) { return h.id == id; });
+    if (it == g_held.end())
+        return QString();
+    // The kernel names an open file by where it stands now; one removed is no longer there.
+    const QString path =
+        QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(it->nameFd >= 0 ? it->nameFd : it->fd));
+    struct stat st;
+    return StatOf(path, st) && st.st_dev == it->dev && st.st_ino == it->ino ? path : QString();
 }
 
 bool gf_FileLockedElsewhere(const QString& path)
@@ -198,7 +216,15 @@ void CFileLockCarry::Committed(bool ok)
         return;
     // The old file's lock goes with its description: it is no longer the path's file.
     ::close(it->fd);
+    if (it->nameFd >= 0)
+        ::close(it->nameFd);
     it->fd = std::exchange(m_fd, -1);
     it->dev = locked.st_dev;
     it->ino = locked.st_ino;
+    it->nameFd = ::open(QFile::encodeName(m_strPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (struct stat named; it->nameFd >= 0
+                           && (::fstat(it->nameFd, &named) != 0 || named.st_dev != locked.st_dev || named.st_ino != locked.st_ino)) {
+        ::close(it->nameFd);
+        it->nameFd = -1;
+    }
 }

@@ -27,6 +27,9 @@ using FileLockCall = int (*)(int fd, int operation);
 FileLockCall gf_SetFileLockCall(FileLockCall call);
 // Gives back one take of the lock id; true when the process then holds that file no more.
 bool gf_UnlockFile(int id);
+// Where the file the lock id holds stands now, wherever it was renamed or moved within its file
+// system (empty: no such lock, or the file has no name any more).
+QString gf_LockedFilePath(int id);
 // Another program holds the file at path (links followed) locked now.
 bool gf_FileLockedElsewhere(const QString& path);
 
