@@ -13,6 +13,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
@@ -51,6 +52,13 @@ private:
 
 // A record of a run left in another unit brings its job back converted, as opening its file would.
 [[maybe_unused]] const bool g_leftRunUnit = (gf_SetLeftRunUnitChange([](CFennix* dm, int unit) { ChangeOpenedDocUnitTo(dm, unit); }), true);
+
+// What the document must go on refusing is noted for the content a save writes before the file
+// holds it: a death between the two leaves no file of that content that would mark it again.
+[[maybe_unused]] const bool g_leftRunNoting = (SetTlxSavingCall([](const QString& path, const QByteArray& data) {
+                                                   gf_LeftRunsNoting(gf_GetFennix(), path, data, gf_FileIdentity(path), false);
+                                               }),
+                                               true);
 
 // A start that opens a document does so before its window stands, the splash still up: what
 // the operator is to read waits for the window.

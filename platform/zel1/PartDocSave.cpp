@@ -40,7 +40,7 @@ int gf_SaveRunningDoc(const QString& path)
     gf_RunRecordSaving(path, data);
     const QString movedId = QFileInfo::exists(path) ? QString() : gf_NotedFileId(path);
     const QString savedOver = gf_FileIdentity(path);
-    gf_LeftRunsNoting(gf_GetFennix(), path, data, savedOver);
+    gf_LeftRunsNoting(gf_GetFennix(), path, data, savedOver, true);
     if (!gf_SaveFileSafely(path, data))
         return TLXF_WRITE;
     gf_NoteFileContent(path, data);

@@ -2701,13 +2701,14 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     NoteSaved(doc, *left, path, hash, QString());
 }
 
-void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver)
+void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
+                       bool partSave)
 {
     LeftOnDoc* left = LeftOn(doc, false);
     if (!left || path.isEmpty())
         return;
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
-    if (SavesOnOrigin(*left, path))
+    if (partSave && SavesOnOrigin(*left, path))
         NoteOnOrigin(*left, path, hash);
     else
         WriteSavedNotes(doc, *left, path, hash, savedOver, true);

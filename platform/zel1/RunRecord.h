@@ -318,10 +318,12 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath);
 // savedOver: the file the save wrote over, as it stood (FileId; empty: none).
 void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId,
                           const QString& savedOver);
-// doc is about to be saved to path with data after a part or at a reset of the count (savedOver:
-// the file there now, FileId): the notes of what it refused stand for that content before the
-// file holds it, so that a death between the two loses none of them.
-void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver);
+// doc is about to be saved to path with data (savedOver: the file there now, FileId), after a part
+// or at a reset of the count (partSave), or otherwise: the notes of what it refused that such a
+// save leaves stand for that content before the file holds it, so that a death between the two
+// loses none of them.
+void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
+                       bool partSave);
 // A record left beside or for a document at its unit: the unit the program has the copy
 // converted to (as opening a file of another unit does). Set by the program; none: as written.
 void gf_SetLeftRunUnitChange(const std::function<void(CFennix* doc, int unit)>& change);

@@ -2724,7 +2724,9 @@ TEST_F(JobLockTest, AnotherFileOfALiveJobListsNoneOfItsValuesInFlight)
     Start(1);
     for (const bool link : {true, false}) {
         SCOPED_TRACE(link ? "a hard link" : "a file put over the job");
+        // A job made anew: nothing the first case refused holds for it.
         gf_GetFennix()->DestoryAll();
+        gf_ForgetLeftRuns(gf_GetFennix());
         const QString folder = workDir.filePath(link ? "linked" : "over"), job = folder + QStringLiteral("/job.tlx"),
                       listing = folder + QStringLiteral("/marked.txt"),
                       open = link ? folder + QStringLiteral("/link.tlx") : job;

@@ -56,6 +56,7 @@ constexpr qint64 kMinRecord = 8;
 // The largest document file or clipboard block: the writer refuses to write a larger one, the
 // read-back and the opener to read it (before anything is allocated for it).
 qint64 s_maxFileSize = TLX_MAX_FILE_SIZE;
+TlxSavingCall s_saving = nullptr;
 constexpr qint64 kMaxInfoString = 1 << 20;
 constexpr qint64 kMaxInfoRecord = 3 * (4 + kMaxInfoString);
 constexpr qint64 kMaxPreviewRecord = 16 << 20;
@@ -453,6 +454,11 @@ qint64 GetTlxMaxFileSize()
     return s_maxFileSize;
 }
 
+TlxSavingCall SetTlxSavingCall(TlxSavingCall call)
+{
+    return std::exchange(s_saving, call);
+}
+
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
                 const QString& comment, int flags, const CEntity** refused)
 {
@@ -469,6 +475,8 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     const FileLockResult locked = gf_LockFile(path, lock);
     if (locked == FILELOCK_HELD)
         return TLXF_CHANGED;
+    if (s_saving)
+        s_saving(path, data);
     const bool saved = gf_SaveFileSafely(path, data);
     if (locked == FILELOCK_TAKEN)
         gf_UnlockFile(lock);
