@@ -1955,6 +1955,8 @@ const struct { unsigned seed; const char* switches; } kSeeds[] = {
     {1000, kHoldsSaveAs}, {1001, kHoldsSaveAs}, {1002, kHoldsSaveAs}, {1003, kHoldsSaveAs}, {1004, kHoldsSaveAs},
     {1005, kHoldsSaveAs}, {1000, kHoldsOpen},   {1001, kHoldsOpen},   {1002, kHoldsOpen},   {1003, kHoldsOpen},
     {1004, kHoldsOpen},   {1001, kHoldsPicks},
+    // A second program marks inside a run: the lock never taken breaks it.
+    {1002, kHoldsPicks},
 };
 
 constexpr const char* kHoldsSaveAsWithStop = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,"
