@@ -1,8 +1,9 @@
 // Random operator sequences on one job through the whole program: edits, saves, copies, links,
 // opens, new documents, exits, undo and redo, autosaves, answers, runs, stops, kills and full
-// disks, each checked against every value the simulated board marked (read from its trace part
-// by part, never from the program's own files). The job holds text A (a serial, or a list
-// file's lines) and a square, and as switched on a second serial B, a date and a kept text.
+// disks, "Save pick" over a job file, runs of the picked objects only, a second program at work
+// inside a run, each checked against every value the simulated board marked (read from its
+// trace part by part, never from the program's own files). The job holds text A (a serial, or a
+// list file's lines) and a square, and as switched on a second serial B, a date and a kept text.
 //
 // The oracle keeps jobs as the operator has them: a file and what its saves and renames make of
 // it; a byte copy or a Save As is a job of its own from then on, carrying what its job had
@@ -28,6 +29,7 @@
 // sets the steps of a sequence. TOLVEX_RUNLIFE_OPEN runs the seeds that broke when they were
 // found.
 
+#include "app/DlgOpenFile.h"
 #include "app/MainFrame.h"
 #include "app/MenuRouter.h"
 #include "app/MyDocManager.h"
@@ -71,6 +73,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -122,12 +125,14 @@ enum Kind : unsigned {
     LINK,         // a hard link to a job file
     DELETE,       // the serial deleted (Undo brings it back)
     GROUP,        // the serial grouped with the square (Undo takes the group apart)
+    SAVE_PICK,    // Save As with "Save pick": the picked objects written over a job file or a new one
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
-    "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group"};
+    "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
+    "savepick"};
 
 using Mask = std::uint64_t;
 
@@ -147,6 +152,8 @@ enum Feature : Mask {
     DATE_TEXT = Mask(1) << 43,     // the job holds a date text, its value shared by every part
     KEPT_TEXT = Mask(1) << 44,     // the job holds a kept text ("LOT 7"), shared by every part
     TWO_SERIALS = Mask(1) << 45,   // the job holds a second serial B
+    DURING = Mask(1) << 46,        // a second program opens, saves or marks a job file during a run
+    SELECTED = Mask(1) << 47,      // a run marks the picked objects only ("Mark Selected")
 };
 
 constexpr Mask Bit(Kind k)
@@ -165,7 +172,7 @@ const std::pair<const char*, Mask> kFeatureNames[] = {
     {"stop", STOP},           {"killpump", KILL_PUMP},        {"killwrite", KILL_WRITE}, {"partsaves", PART_SAVES},
     {"counted", RUN_COUNTED}, {"continuous", RUN_CONTINUOUS}, {"input", RUN_INPUT},      {"fly", RUN_FLY},
     {"startempty", START_EMPTY}, {"setback", SET_BACK},       {"list", LIST_TEXT},       {"date", DATE_TEXT},
-    {"kept", KEPT_TEXT},      {"twoserials", TWO_SERIALS},
+    {"kept", KEPT_TEXT},      {"twoserials", TWO_SERIALS},    {"during", DURING},        {"selected", SELECTED},
 };
 
 std::string Name(const QString& path)
@@ -217,11 +224,18 @@ struct Step
     qint64 diskBytes = -1;         // FULL_DISK: the bytes the disk takes
     int other = 0;                 // OTHER: 0 opens and saves, 1 marks, 2 opens only
     bool sameHome = false;         // OTHER: in this program's home
+    int otherParts = 1;            // OTHER marking: its parts, saved after each or not
+    bool otherSaveEach = false;
     int serialBy = 1;              // SET_SERIAL: the serial goes on by this much
     // SET_SERIAL: the values passed over count as told, or set back over may be marked again
     // (not when set: a test's serial set as if by the program)
     bool untold = false;
     bool startAutosave = false;    // the fresh program starts on AUTOSAVE.TLX
+    // RUN: a second program (other, parts, saveEach, sameHome as OTHER's) on file duringPick
+    // at this pump of the run (0: none).
+    int duringAt = 0, duringPick = 0;
+    // RUN with "Mark Selected", SAVE_PICK: what is picked (bit 0 the texts, bit 1 the square).
+    int picked = 0;
 
     std::string Text() const
     {
@@ -246,6 +260,14 @@ struct Step
                 add("stop at pump " + std::to_string(stopAt));
             if (killPump)
                 add("kill at pump " + std::to_string(killPump));
+            if (picked)
+                add(std::string("selected only: ") + PickedText());
+            if (duringAt)
+                add("at pump " + std::to_string(duringAt) + " a second program " + OtherText(duringPick));
+            break;
+        case SAVE_PICK:
+            add(std::string(PickedText()) + " over file " + std::to_string(pick)
+                + (pick2 % 2 ? " (a new name)" : ""));
             break;
         case FULL_DISK:
             add(std::to_string(diskBytes) + " bytes");
@@ -254,10 +276,7 @@ struct Step
             add("by " + std::to_string(serialBy) + (untold ? ", untold" : ""));
             break;
         case OTHER:
-            add(std::string(other == 0 ? "opens and saves" : other == 1 ? "marks" : "opens") + " file "
-                + std::to_string(pick) + (sameHome ? ", same home" : ", other home"));
-            if (other == 1)
-                add(std::to_string(parts) + " parts" + (saveEach ? ", saved after each part" : ""));
+            add(OtherText(pick));
             break;
         default:
             break;
@@ -268,6 +287,15 @@ struct Step
             add("then a start on AUTOSAVE.TLX");
         else if ((killWrite || killPump || kind == CLOSE || kind == EXIT) && startEmpty)
             add("then a start without a document");
+        return s;
+    }
+    const char* PickedText() const { return picked == 1 ? "the texts" : picked == 2 ? "the square" : "all"; }
+    std::string OtherText(int file) const
+    {
+        std::string s = std::string(other == 0 ? "opens and saves" : other == 1 ? "marks" : "opens") + " file "
+                        + std::to_string(file) + (sameHome ? ", same home" : ", other home");
+        if (other == 1)
+            s += " " + std::to_string(otherParts) + " parts" + (otherSaveEach ? ", saved after each part" : "");
         return s;
     }
 };
@@ -322,14 +350,24 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
         if (s.kind == OTHER) {
             s.other = pick(3);
             s.sameHome = pick(2);
-            s.parts = 1 + pick(3);
-            s.saveEach = (on & PART_SAVES) && pick(2);
+            s.otherParts = 1 + pick(3);
+            s.otherSaveEach = (on & PART_SAVES) && pick(2);
         }
         // Draws of the later switches come last: the seeds of the earlier ones keep their steps.
         if (s.kind == SET_SERIAL && (on & SET_BACK) && pick(3) == 0)
             s.serialBy = -1 - pick(4);
         if ((on & Bit(AUTOSAVE)) && pick(4) == 0)
             s.startAutosave = true;
+        if (s.kind == RUN && (on & DURING) && pick(3) == 0) {
+            s.duringAt = 1 + pick(12);
+            s.duringPick = pick(8);
+            s.other = pick(3);
+            s.sameHome = pick(2);
+            s.otherParts = 1 + pick(3);
+            s.otherSaveEach = (on & PART_SAVES) && pick(2);
+        }
+        if ((s.kind == RUN && (on & SELECTED) && pick(3) == 0) || s.kind == SAVE_PICK)
+            s.picked = 1 + pick(3);
         steps.push_back(s);
     }
     return steps;
@@ -724,6 +762,15 @@ protected:
             return;
         ++pumps;
         Look();
+        if (step.duringAt == pumps) {
+            // The second program's whole work falls inside this run: it finds the job held.
+            const QStringList files = JobFiles();
+            Step o = step;
+            o.kind = OTHER;
+            log.push_back("    at pump " + std::to_string(pumps) + " a second program " + o.OtherText(step.duringPick));
+            if (!files.isEmpty())
+                Other(o, files[step.duringPick % files.size()]);
+        }
         const int count = bar->GetPartCount();
         if (step.runKind == BY_INPUT && count < step.parts)
             sim->PulseInput(0);
@@ -867,7 +914,7 @@ protected:
                     ++sides;
                 }
             if (any)
-                parts.emplace_back(std::move(bands), sides >= SQUARE_SIDES);
+                parts.emplace_back(std::move(bands), sides >= SQUARE_SIDES || !marks[4]);
             from = i;
         }
         std::vector<int> values;
@@ -876,13 +923,15 @@ protected:
                 values.push_back(0);
                 continue;
             }
-            // Each text whole (its value), cut short (0) or of no value (-1).
-            int a = Read(0, bands[0]);
-            int b = tmplB ? Read(1, bands[1]) : bands[1].empty() ? 1 : -1;
+            // Each text whole (its value), cut short (0) or of no value (-1); a text the run
+            // does not mark shows nothing.
+            const auto none = [&b = bands](int band) { return b[size_t(band)].empty() ? 1 : -1; };
+            int a = marks[0] ? Read(0, bands[0]) : none(0);
+            int b = tmplB && marks[1] ? Read(1, bands[1]) : none(1);
             int shared = 1;
             for (int band : {2, 3}) {
                 const auto fixed = fixedStrokes.find(band);
-                const Strokes& want = fixed == fixedStrokes.end() ? Strokes() : fixed->second;
+                const Strokes& want = fixed == fixedStrokes.end() || !marks[size_t(band)] ? Strokes() : fixed->second;
                 const Strokes& got = bands[size_t(band)];
                 if (got != want)
                     shared = std::min(shared, std::includes(want.begin(), want.end(), got.begin(), got.end()) ? 0 : -1);
@@ -895,8 +944,9 @@ protected:
                 values.push_back(0);
                 continue;
             }
-            values.push_back(a);
-            if (tmplB)
+            if (marks[0])
+                values.push_back(a);
+            if (tmplB && marks[1])
                 values.push_back(b);
         }
         return values;
@@ -1381,6 +1431,32 @@ protected:
         case RUN:
             DoRun(s);
             break;
+        case SAVE_PICK: {
+            const QString to = s.pick2 % 2 || a.isEmpty() ? Jobs() + QStringLiteral("/pk%1.tlx").arg(++made) : a;
+            const QByteArray before = Bytes(to);
+            const bool own = OwnFile(to, docJob);
+            const int serial = SerialNow();
+            PickOnly(s.picked);
+            ExpectModal<CDlgOpenFile>([&to](CDlgOpenFile& d) {
+                d.PressButton(CDlgOpenFile::IDC_RADIO_SAVEPICK);
+                d.SetFileName(to);
+                d.accept();
+            });
+            doc->OnFileSaveAs();
+            TakeBoxes();
+            // The document stays as it was; the file written holds its picked objects as they
+            // stand: the job's own file still the job's, any other a copy of the document's job.
+            if (!dead && Bytes(to) != before && docJob >= 0) {
+                const int job = own ? docJob : NewJob(docJob);
+                pathJob[to] = job;
+                jobs[size_t(job)].names.insert(to);
+                if (SerialIn(to))
+                    Released(job, serial);
+                log.push_back("    " + Name(to) + " holds job " + std::to_string(job) + " at "
+                              + std::to_string(SerialIn(to)));
+            }
+            break;
+        }
         case READ_ONLY:
             if (readOnly)
                 readOnly.reset();
@@ -1411,6 +1487,33 @@ protected:
         AfterStep();
     }
     QString AutosavePath() const { return gf_GetWorkPath() + QStringLiteral("AUTOSAVE.TLX"); }
+    // The top-level object that is (or holds) the object called name; none when the job has none.
+    CEntity* TopHolding(const char* name) const
+    {
+        for (CEntity* e = Doc() ? Doc()->GetChildHead() : nullptr; e; e = e->GetNext()) {
+            bool holds = e->GetName() == QLatin1String(name);
+            for (CEntity* c = e->GetChildHead(); c && !holds; c = c->GetNext())
+                holds = c->GetName() == QLatin1String(name);
+            if (holds)
+                return e;
+        }
+        return nullptr;
+    }
+    // The operator picks the top-level objects that are (or hold) the texts (bit 0) or the
+    // square (bit 1); 0 leaves the pick as it is.
+    void PickOnly(int which)
+    {
+        if (!which || !Doc())
+            return;
+        Doc()->BeginPick();
+        Doc()->ResetPickParam();
+        for (CEntity* e = Doc()->GetChildHead(); e; e = e->GetNext()) {
+            const bool square = e->GetName() == QLatin1String("Q") || Square(e);
+            const bool text = dynamic_cast<CEntText*>(e) || TextA(e);
+            Doc()->PickEntity(e, ((which & 2) && square) || ((which & 1) && text) ? 1 : 0);
+        }
+        Doc()->EndPick();
+    }
     // What the fresh program starts on after the program held path.
     QString StartPath(const Step& s, const QString& path) const
     {
@@ -1490,6 +1593,17 @@ protected:
         const bool endless = s.runKind == CONTINUOUS || s.runKind == BY_INPUT || s.runKind == FLY;
         if ((bar->GetCheck(CMarkBar::IDC_CONTINUOUS) == BST_CHECKED) != endless)
             bar->ToggleCheck(CMarkBar::IDC_CONTINUOUS);
+        // "Mark Selected": the texts, the square or both picked; a part without the square is
+        // read by its texts alone.
+        PickOnly(s.picked);
+        if ((bar->GetCheck(CMarkBar::IDC_SELECTED) == BST_CHECKED) != (s.picked != 0))
+            bar->ToggleCheck(CMarkBar::IDC_SELECTED);
+        // A job saved from a pick may lack the square or texts: a run marks what it holds.
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const char name[2] = {"ABDKQ"[i], 0};
+            const CEntity* top = TopHolding(name);
+            marks[i] = top && (!s.picked || top->IsPicked());
+        }
         // With part saves on, a reset of the count saves the document as it stands.
         const QByteArray beforeReset = Bytes(HeldPath());
         const bool ownBeforeReset = OwnFile(HeldPath(), docJob);
@@ -1504,7 +1618,7 @@ protected:
         const bool own = OwnFile(savedTo, docJob);
         if (!HeldPath().isEmpty() && own)
             jobs[size_t(docJob)].names.insert(HeldPath());
-        runId = int(runs.size());
+        const int id = runId = int(runs.size());
         runs.push_back(RunNote{docJob, {}, {}, false, SquareY()});
         jobs[size_t(docJob)].runs.emplace(runId, false);
         pumps = 0;
@@ -1536,7 +1650,7 @@ protected:
         // A job given back as the run began is the one its marks are judged by: it went on
         // from the first value the run marked.
         int from = SerialNow();
-        if (const auto t = traces.find(int(runs.size()) - 1); t != traces.end())
+        if (const auto t = traces.find(id); t != traces.end())
             for (int v : Decode(t->second))
                 if (v) {
                     from = v;
@@ -1570,7 +1684,7 @@ protected:
             if (name.startsWith(QStringLiteral("GTEST_")))
                 env.remove(name);
         env.insert(QStringLiteral("TOLVEX_RUNLIFE_OTHER"),
-                   QStringLiteral("%1,%2,%3,%4").arg(s.other).arg(s.parts).arg(int(s.saveEach)).arg(rng()));
+                   QStringLiteral("%1,%2,%3,%4").arg(s.other).arg(s.otherParts).arg(int(s.otherSaveEach)).arg(rng()));
         env.insert(QStringLiteral("TOLVEX_RUNLIFE_JOB"), path);
         env.insert(QStringLiteral("TOLVEX_RUNLIFE_USERSTATE"), UserState());
         env.insert(QStringLiteral("TOLVEX_RUNLIFE_TEXTS"), QString::number(texts));
@@ -1786,6 +1900,9 @@ protected:
     std::map<int, Strokes> fixedStrokes;
     QStringList shared;
     Mask texts = 0;
+    // What the run marks of the texts A, B, the date, the kept text and the square ("Mark
+    // Selected" marks the picked objects only).
+    std::array<bool, 5> marks{true, true, true, true, true};
     // Runs by the runs that went on from them, given back.
     std::map<int, std::set<int>> continuedBy;
     int stepJob = -1;
@@ -1830,11 +1947,16 @@ constexpr const char* kHoldsSaveAs = "edit,serial,save,saveas,close,startempty,c
 constexpr const char* kHoldsOpen = "edit,serial,save,open,recent,close,startempty,"
                                    "run,killpump,partsaves,counted,continuous,fly";
 
+// Save pick, "Mark Selected" and a second program inside a run, with the steps they act on.
+constexpr const char* kHoldsPicks = "edit,serial,save,savepick,run,counted,continuous,partsaves,selected,during";
+
 // The seeds CI runs, one line each: the seed and the switches its steps are drawn from.
 const struct { unsigned seed; const char* switches; } kSeeds[] = {
     {1000, kHoldsSaveAs}, {1001, kHoldsSaveAs}, {1002, kHoldsSaveAs}, {1003, kHoldsSaveAs}, {1004, kHoldsSaveAs},
     {1005, kHoldsSaveAs}, {1000, kHoldsOpen},   {1001, kHoldsOpen},   {1002, kHoldsOpen},   {1003, kHoldsOpen},
-    {1004, kHoldsOpen},
+    {1004, kHoldsOpen},   {1001, kHoldsPicks},
+    // A second program marks inside a run: the lock never taken breaks it.
+    {1002, kHoldsPicks},
 };
 
 constexpr const char* kHoldsSaveAsWithStop = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,"
@@ -1852,6 +1974,8 @@ constexpr const char* kSaveAsAndOpen = "edit,serial,save,saveas,open,recent,clos
 // Seeds that once broke, each with what broke then: CI replays them as they hold now.
 // "every" of today spelt out, so that seeds keep their steps when more switches come.
 constexpr const char* kEveryToday = "all,new,exit,undo,redo,autosave,link,delete,group,setback,list,date,kept,twoserials";
+constexpr const char* kEveryNow = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
+                                  "twoserials,during,selected";
 
 const struct { unsigned seed; const char* switches; const char* broke; } kMendedSeeds[] = {
     {3006, kWithOther, "another program's run left without a part save refuses nothing"},
@@ -2053,6 +2177,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {9500003, "all,date,kept,twoserials,new,exit,undo,redo,link,delete",
      "a refused record refused the date every part shares: the run stopped \"... is already marked!\""},
     {9600074, kEveryToday, "a refused record refused the date every part shares: the run stopped"},
+    // Found breaking by the long run of an earlier tree (what broke then not kept): hold since.
+    {2900523, "all", "found breaking in a long run, hold since"},
+    {3600230, "all", "found breaking in a long run, hold since"},
+    {4001020, "all", "found breaking in a long run, hold since"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2072,6 +2200,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {9400007, "all,autosave,setback,list",
      "after another program's run, \"changed on disk\" answered No: that run's values marked again"},
     {9600066, kEveryToday, "after another program's run, \"changed on disk\" answered No: that run's values marked again"},
+    // Found by the steps of today: a second program at work inside a run.
+    {12000012, kEveryNow, "a second program inside a run, on a byte copy of the run's file, lists the live run's value "
+                          "in flight in the export file: listed again when the run marks it"},
 };
 
 
@@ -2080,16 +2211,24 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // told per job and text): StayMended passes them over and TOLVEX_RUNLIFE_OPEN runs them. Once
 // mended, a seed's line goes.
 const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
-    {1300381, "a second program marked again values this one's run used after a save it refused"},
-    {2600972, "a second program marked again, on a Save As, values the document's job used"},
-    {3400297, "a copy put over a renamed job file marked again values of its job"},
-    {2900141, "a job given back after a killed run marked again a value that run's job used"},
-    {4200839, "a Save As whose file a copy was taken of marked again its first value"},
-    {2701501, "a job given back after a run killed at a record write marked a value of its job again"},
-    {4800177, "a run after a save killed at a record write marked again what another program marked"},
-    {2300339, "a file another program marked, put over a Save As file and opened, marked its values again"},
-    {2700592, "a save refused as another program changed the file: the run marked that program's values again"},
-    {4900990, "a job file put over a Save As file, opened from the recent list: its values marked again"},
+    // A document held while another program's orderly run marked its file, that run's record
+    // ended by its part saves: the document's stale values are marked again once it is saved
+    // under another name, its file renamed and put over, or "changed on disk" answered so.
+    {1300381, "another program's orderly run; \"changed on disk\" at a close answered Yes (write over), another "
+              "program marks the file: marked again (in its slice only: the recent list of the seeds before)"},
+    {2600972, "another program's orderly run on the held document's file; a Save As of the document: marked again"},
+    {3400297, "another program's orderly run on the held document's file, renamed and a copy put over it: marked "
+              "again, unasked"},
+    {2900141, "another program's orderly run on the held document's file; a Save As, a run: its value marked again"},
+    {4200839, "another program's orderly run; \"changed on disk\" at a save answered No, a Save As: marked again"},
+    {2701501, "another program's orderly run; \"changed on disk\" at a save answered Yes (write over): marked again"},
+    {4800177, "another program's orderly run; \"changed on disk\" at a save answered Yes (write over): marked again"},
+    {2700592, "another program's orderly run; \"changed on disk\" at a run answered Yes (open again), the save "
+              "refused: the run marks the document as held, that program's values again"},
+    // An older version of a job's file put over it after the records of its runs ended at part
+    // saves: those runs' values are marked again (the program refuses only a record still open).
+    {2300339, "an older version of a Save As file put over it after its runs' part saves: their values marked again"},
+    {4900990, "an older version of a Save As file put over it after a killed run's part saves: marked again"},
 };
 bool BreaksAgain(unsigned seed)
 {
@@ -2098,8 +2237,10 @@ bool BreaksAgain(unsigned seed)
 
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
+// 2800479: another program's orderly run on the renamed job file, "changed on disk" answered No
+// at the next run: that run's values marked again.
 const unsigned kFoundOpen[] = {
-    2800479, 2900523, 3600230, 4001020,
+    2800479,
 };
 } // namespace
 
@@ -2241,7 +2382,8 @@ TEST_F(RunLifeTest, TheOracleSeesValuesMarkedTwiceAndSkippedUntold)
 
 // The oracle reads a part as marked whole only with all of its marks: the serial's strokes and
 // the square's sides. A stop after the serial, before the square, ends in the end jump too; a
-// part squared with strokes of no one value is no part cut short.
+// part squared with strokes of no one value is no part cut short. A run that does not mark the
+// square ("Mark Selected" without it) marks a part whole with the serial alone.
 TEST_F(RunLifeTest, TheOracleReadsAPartByAllOfItsMarks)
 {
     ASSERT_EQ(Play(0, ALL, {}), std::string());
@@ -2254,11 +2396,14 @@ TEST_F(RunLifeTest, TheOracleReadsAPartByAllOfItsMarks)
     // The serial whole, marked twice over itself (a part squared the oracle cannot read), or
     // cut after its first strokes.
     const std::unique_ptr<CEntSuperText> cut = FixedTextCopy(*tmpl, QString::number(FIRST).left(1));
-    const struct { const char* name; bool squared; int serials; CEntity* text; int value; } cases[] = {
+    const struct { const char* name; bool squared; int serials; CEntity* text; int value; bool squareMarks = true; } cases[] = {
         {"serial and square", true, 1, serial.get(), FIRST},
         {"serial, no square", false, 1, serial.get(), 0},
         {"serial twice and square", true, 2, serial.get(), -1},
         {"serial cut and square", true, 1, cut.get(), 0},
+        {"serial, the square not marked", false, 1, serial.get(), FIRST, false},
+        {"serial cut, the square not marked", false, 1, cut.get(), 0, false},
+        {"serial twice, the square not marked", false, 2, serial.get(), -1, false},
     };
     for (const auto& c : cases) {
         sim->ClearTrace();
@@ -2275,6 +2420,7 @@ TEST_F(RunLifeTest, TheOracleReadsAPartByAllOfItsMarks)
         end.m_dX = END_X;
         end.m_dY = END_Y;
         trace.push_back(end);
+        marks[4] = c.squareMarks;
         EXPECT_EQ(Decode(trace), std::vector<int>{c.value}) << c.name;
     }
 }
