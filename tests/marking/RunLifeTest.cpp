@@ -2181,28 +2181,28 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {2900523, "all", "found breaking in a long run, hold since"},
     {3600230, "all", "found breaking in a long run, hold since"},
     {4001020, "all", "found breaking in a long run, hold since"},
+    {700073, "all", "a Save As of a document whose job another program marked since it was opened"},
+    {9700452, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
+     "a run on a job given back, killed: the job given back again had lost the edit that run had"},
+    {9400007, "all,autosave,setback,list",
+     "after another program's run, \"changed on disk\" answered No: that run's values marked again"},
+    {9600066, kEveryToday, "after another program's run, \"changed on disk\" answered No: that run's values marked again"},
+    {12000012, kEveryNow, "a second program inside a run, on a byte copy of the run's file, lists the live run's value "
+                          "in flight in the export file: listed again when the run marks it"},
+    {2800479, "all", "another program's orderly run on the renamed job file, \"changed on disk\" answered No at the "
+                     "next run: that run's values marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kMendedSeeds.
 
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    {700073, "all", "a Save As of a document whose job another program marked since it was opened (breaks at "
-                    "times: the oracle took a document kept at the save question for its file's job before)"},
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
     {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "a list text's value told as staying used, the text set back to it: the run marked it again"},
     {9700029, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "list values told as maybe marked and staying used, the text set back over them: marked again"},
-    {9700452, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
-     "a run on a job given back, killed: the job given back again had lost the edit that run had"},
-    {9400007, "all,autosave,setback,list",
-     "after another program's run, \"changed on disk\" answered No: that run's values marked again"},
-    {9600066, kEveryToday, "after another program's run, \"changed on disk\" answered No: that run's values marked again"},
-    // Found by the steps of today: a second program at work inside a run.
-    {12000012, kEveryNow, "a second program inside a run, on a byte copy of the run's file, lists the live run's value "
-                          "in flight in the export file: listed again when the run marks it"},
 };
 
 
@@ -2221,7 +2221,6 @@ const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
               "again, unasked"},
     {2900141, "another program's orderly run on the held document's file; a Save As, a run: its value marked again"},
     {4200839, "another program's orderly run; \"changed on disk\" at a save answered No, a Save As: marked again"},
-    {2701501, "another program's orderly run; \"changed on disk\" at a save answered Yes (write over): marked again"},
     {4800177, "another program's orderly run; \"changed on disk\" at a save answered Yes (write over): marked again"},
     {2700592, "another program's orderly run; \"changed on disk\" at a run answered Yes (open again), the save "
               "refused: the run marks the document as held, that program's values again"},
@@ -2237,11 +2236,7 @@ bool BreaksAgain(unsigned seed)
 
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
-// 2800479: another program's orderly run on the renamed job file, "changed on disk" answered No
-// at the next run: that run's values marked again.
-const unsigned kFoundOpen[] = {
-    2800479,
-};
+const std::vector<unsigned> kFoundOpen;
 } // namespace
 
 // Every fixed seed's operator sequence marks no value twice on one job, skips none untold and
