@@ -1767,6 +1767,8 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
         bool statusWaiting = false;   // at the press and the look before
         bool pressStanding = false;   // the part's marks done, the board stood at the press
         bool releaseStanding = false; // ... at the release
+        bool pressBetween = false;    // in real time the board began to stand while the press was set
+        bool releaseBetween = false;  // ... while the release was set
         int waitLook = -1;            // the first look at which the line stood waiting
     };
     const auto runPressed = [&](double at, long long partLaser) {
@@ -1800,6 +1802,10 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
             if (seen.marksDone < 0 && done)
                 seen.marksDone = now;
             const bool standing = done && (rate > 0.0 ? sim->IsStanding() : still > 0);
+            // In real time the board goes on between this look and the input set after it.
+            const auto standingNow = [&] {
+                return partLaser > 0 && sim->GetLaserCmdsRun() - laserBase >= partLaser && sim->IsStanding();
+            };
             // Commands that take no time pass in a few looks; the line waits when it stands.
             if (seen.waitLook < 0 && seen.marksDone >= 0 && still == 8) {
                 seen.waitLook = look - 8;
@@ -1817,11 +1823,13 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
                 seen.statusWaiting = ui.status == waiting && lastStatus == waiting;
                 seen.pressStanding = standing;
                 sim->SetInput(0, 1);
+                seen.pressBetween = rate > 0.0 && !standing && standingNow();
                 stage = 3;
             } else if (stage == 3) {
                 seen.releaseTime = now;
                 seen.releaseStanding = standing;
                 sim->SetInput(0, 0);
+                seen.releaseBetween = rate > 0.0 && !standing && standingNow();
                 stage = 4;
                 still = 0;
             } else if (stage == 4 && still >= 12) {
@@ -1877,7 +1885,17 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
                         for (int at = 0; at <= alone.waitLook + 3; ++at)
                             moments.push_back(at);
                     for (const double at : moments) {
-                        const Seen seen = runPressed(at, partLaser).first;
+                        // A press set just as the board began to stand may go either way: the
+                        // moment is pressed again until the board stood or went on through it.
+                        Seen seen = runPressed(at, partLaser).first;
+                        const auto between = [&] {
+                            return k.from == MARKS_DONE ? seen.releaseBetween
+                                                        : k.from == LINE_WAITING && seen.pressBetween;
+                        };
+                        for (int again = 0; again < 8 && between(); ++again)
+                            seen = runPressed(at, partLaser).first;
+                        if (between())
+                            continue;
                         bool starts = false;
                         if (k.from == STATUS)
                             starts = seen.statusWaiting;
