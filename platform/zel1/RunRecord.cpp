@@ -1684,6 +1684,12 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         if (r.live) {
             for (const CRunRecord::Text* t : r.used)
                 doc->GetRunValues().Used(r.live, r.label, t->values);
+            // The operator is told the values in flight stay used: the text set back onto one
+            // is refused, whatever saves the job since.
+            if (gf_GetVarText(r.live)->TakesOwnValues())
+                for (const CRunRecord::Text* t : r.used)
+                    for (const QString& v : t->values)
+                        on->refused.insert(v);
             if (left.ended) {
                 if (gf_TakeRunningValues(r.live, r.stood.get())) {
                     Rebuild(r.live);

@@ -2191,6 +2191,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "in flight in the export file: listed again when the run marks it"},
     {2800479, "all", "another program's orderly run on the renamed job file, \"changed on disk\" answered No at the "
                      "next run: that run's values marked again"},
+    {9700029, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
+     "list values told as maybe marked and staying used, the text set back over them: marked again"},
+    {13100036, kEveryNow, "a job given back on AUTOSAVE.TLX, its value told maybe marked, the serial set back to it: "
+                          "marked again"},
+    {14100043, kEveryNow, "a value told as staying used, the serial set back over it: marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2201,8 +2206,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // today spelt out, so that the seeds keep their steps when more switches come).
     {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "a list text's value told as staying used, the text set back to it: the run marked it again"},
-    {9700029, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
-     "list values told as maybe marked and staying used, the text set back over them: marked again"},
 };
 
 

@@ -5857,6 +5857,75 @@ TEST_F(HostDeathTest, ARefusalRefusesEveryValueItNamesAndNoneEveryPartShares)
     }
 }
 
+// A counted run killed with parts written ahead: the job comes back past them, told that they
+// stay used. Set back onto any of them (a serial, a list file's line) the run is refused as the
+// values' note says, also once the job is saved over its file or under another name; set back
+// onto a value marked whole and never told, it marks that value once more.
+TEST_F(HostDeathTest, AValueToldMaybeMarkedIsRefusedWhenItsTextIsSetBackToIt)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    ASSERT_TRUE(workDir.writeFile("lines.txt", "L1\nL2\nL3\nL4\nL5\nL6\nL7\nL8\nL9\nL10\nL11\nL12\n"));
+    const struct { const char* name; bool list; const char* savedAs; } cases[] = {
+        {"a serial, the job saved over its file", false, nullptr},
+        {"a list file's line, the job saved as job2.tlx", true, "job2.tlx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
+        const QString list = c.list ? QStringLiteral("L") : QString();
+        auto setA = [this, &c](int v) {
+            if (!c.list) {
+                Show(text, v);
+            } else {
+                text->m_nLineNo = v - 1;
+                ASSERT_TRUE(text->UpdateValue());
+                text->RebuildAllStrCurve();
+                text->UpdateBox(UPDATEBOX_TREE);
+            }
+            fennix->UpdataBoundBox(0);
+            fennix->SetModifyFlag(1);
+        };
+        if (c.list) {
+            text->m_nVarKind = VARTEXT_LISTFILE;
+            text->m_strFileName = workDir.filePath("lines.txt");
+            ASSERT_NO_FATAL_FAILURE(setA(1));
+            ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        }
+        RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; }, 8);
+        ASSERT_EQ(deaths, 1);
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        const std::set<int> told = KeptValues(ui.texts);
+        ASSERT_FALSE(told.empty()) << ui.texts.join('|').toStdString();
+        ASSERT_GE(*told.begin(), 2) << ui.texts.join('|').toStdString();
+        // The save holds every value the run used: its record goes.
+        const QString savedTo = c.savedAs ? workDir.filePath(QString::fromLatin1(c.savedAs)) : Job();
+        ASSERT_EQ(SaveTlxFile(savedTo, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsSaved(fennix.get(), savedTo);
+        gf_SetCurFileName(savedTo);
+        fennix->SetModifyFlag(0);
+        SetKind(ONE_AT_A_TIME);
+        for (int v : told) {
+            SCOPED_TRACE(v);
+            ASSERT_NO_FATAL_FAILURE(setA(v));
+            ui.texts.clear();
+            const QByteArray was = Marked();
+            EXPECT_NE(RunKind(1, 0, 0), 0);
+            EXPECT_EQ(Marked(), was);
+            EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is already marked"))) << ui.texts.join('|').toStdString();
+        }
+        const int whole = *told.begin() - 1;
+        ASSERT_NO_FATAL_FAILURE(setA(whole));
+        ui.texts.clear();
+        const QByteArray was = Marked();
+        EXPECT_EQ(RunKind(1, 0, 0), 0) << ui.texts.join('|').toStdString();
+        EXPECT_EQ(Marked().mid(was.size()), (list + QString::number(whole) + QLatin1Char('\n')).toUtf8());
+        if (HasFailure())
+            return;
+    }
+}
+
 // The file was saved since by someone else, in a way the record does not know: opening it tells
 // so and the operator chooses. Yes: the job as the run had it (unsaved); no: the file as it is,
 // the values of the parts in flight refused, the record kept.
