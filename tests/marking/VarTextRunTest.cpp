@@ -6201,8 +6201,10 @@ TEST_F(HostDeathTest, AnEarlierContentOfTheJobsFileRefusesTheValuesUsedSince)
     sim->SetChunk(1);
     enum Earlier { AT_START, SAVED_BEFORE, AFTER_FIRST_SAVE };
     enum Back { MOVED_OVER, WRITTEN_INTO, HARD_LINK };
-    const struct { const char* name; Earlier earlier; Back back; bool dies; } cases[] = {
+    // firstDied: a run before, without part saves, died; the job came back and the run is the next.
+    const struct { const char* name; Earlier earlier; Back back; bool dies; bool firstDied = false; } cases[] = {
         {"the content the run began on, moved over the job", AT_START, MOVED_OVER, false},
+        {"the content a run that died began on, the job back and run again", AT_START, MOVED_OVER, false, true},
         {"the content the run began on, written into the job's file", AT_START, WRITTEN_INTO, false},
         {"the content before the save just ahead of the run", SAVED_BEFORE, MOVED_OVER, false},
         {"the content the first part save left, moved over the job", AFTER_FIRST_SAVE, MOVED_OVER, false},
@@ -6226,8 +6228,17 @@ TEST_F(HostDeathTest, AnEarlierContentOfTheJobsFileRefusesTheValuesUsedSince)
         QFile::remove(link);
         if (c.back == HARD_LINK)
             ASSERT_EQ(::link(QFile::encodeName(Job()).constData(), QFile::encodeName(link).constData()), 0);
+        QStringList before;
+        if (c.firstDied) {
+            dev->m_cfg.nSaveEachPart = 0;
+            before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+            ASSERT_EQ(deaths, 1);
+            deaths = 0;
+            ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+            dev->m_cfg.nSaveEachPart = 1;
+        }
         const QByteArray began = workDir.readFile("job.tlx");
-        QStringList before = RunAndDie(counted, [&](int) {
+        before += RunAndDie(counted, [&](int) {
             if (earlier.isEmpty() && workDir.readFile("job.tlx") != began)
                 earlier = workDir.readFile("job.tlx");
             return c.dies && Marked().count('\n') >= 2;
