@@ -6270,6 +6270,9 @@ TEST_F(HostDeathTest, AnEarlierContentOfTheJobsFileRefusesTheValuesUsedSince)
         } else {
             ASSERT_EQ(workDir.readFile("link.tlx"), earlier) << "the saves wrote the job anew beside the link";
             openAs = link;
+            // Opened by a program of another user, which reads only the notes beside the job.
+            if (!c.dies)
+                ASSERT_TRUE(QDir(workDir.filePath("state")).removeRecursively());
         }
         ASSERT_TRUE(folder.Take(workDir.path()));
         ASSERT_NO_FATAL_FAILURE(Restart(true, true));
