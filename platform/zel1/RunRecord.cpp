@@ -1350,7 +1350,11 @@ bool NoteEnded(const CRunRecord::Left& left)
         return true;
     const std::vector<UsedRange> ranges = UsedRanges(left);
     UsedNote note{left.key, left.began, left.docPath, FileId(left.docPath), UsedValues(left, ranges),
-                  RangesText(ranges, left.refused), false, false};
+                  RangesText(ranges, left.refused), false, false, {}};
+    // The job's file holds them as the record goes: any other content it knew, put back there,
+    // holds them not.
+    if (!left.jobMoved && !note.jobId.isEmpty())
+        note.held = FileHash(left.docPath);
     // The newest contents are the ones a copy is likeliest made of: a run of more part saves
     // than a folder keeps notes notes its last ones.
     if (hashes.size() > size_t(MAX_ENDED_NOTES))
@@ -1365,6 +1369,20 @@ bool NoteEnded(const CRunRecord::Left& left)
     for (const QByteArray& hash : hashes)
         open.push_back(copies.contains(hash));
     return WriteNotes(hashes, open, note, QFileInfo(left.docPath).absolutePath());
+}
+
+// Whether the file at docPath (FileId id, content hash) is the job's own file of a record that
+// went, of a content it knew before the one that held its values then: put back since, or the
+// file a save wrote the job's anew in place of (a hard link keeps it). It holds none of the
+// values used after it.
+bool EarlierOfJob(const UsedNote& note, const QString& docPath, const QString& id, const QByteArray& hash)
+{
+    if (note.saved || note.held.isEmpty() || hash == note.held)
+        return false;
+    if (DocFile(note.job) == DocFile(docPath))
+        return true;
+    return !note.jobId.isEmpty() && !id.isEmpty()
+           && Follows(note.jobId, id, {QFileInfo(docPath).absolutePath(), QFileInfo(note.job).absolutePath()});
 }
 
 // The notes of records that went whose runs used values doc's file (docPath, content hash) may
@@ -1399,6 +1417,10 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
         // Made after they were saved in the job's file, it is a copy of one that carries them
         // only while such a one stands beside it or the job.
         const qint64 ended = BornNs(path);
+        if (born >= 0 && EarlierOfJob(note, docPath, id, hash)) {
+            out.push_back(std::move(note));
+            continue;
+        }
         if (born < 0 || (!note.jobId.isEmpty() && note.jobId == id) || (!ofJob && born < began))
             continue;
         if (born > ended && !note.open) {
@@ -1443,7 +1465,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
         for (const QString& v : note.values)
             on->refused.insert(v);
         on->pending.push_back({note, false, false});
-        if (ofJob && !note.saved)
+        if (EarlierOfJob(note, docPath, FileId(docPath), hash))
+            lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),
+                            QStringLiteral("This file holds an earlier version of %1, from before runs that used "
+                                           "values it does not hold: they stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(note.job));
+        else if (ofJob && !note.saved)
             lines << gf_Str(QStringLiteral("MARKSTR_WENTONELSEWHERE"),
                             QStringLiteral("This job went on from here as %1, whose runs used values this file does "
                                            "not hold: they stay used and no part marks them."))
@@ -1485,7 +1512,7 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         on->told.insert(RecordId(path, left.key));
         on->Since(left.began);
         on->pending.push_back({UsedNote{left.key, left.began, left.docPath, QString(), UsedValues(left, ranges),
-                                        RangesText(ranges, left.refused), false, true},
+                                        RangesText(ranges, left.refused), false, true, {}},
                                !live, left.jobMoved});
         // Another program's live record is its own to end.
         if (!live)
@@ -2055,6 +2082,12 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         m_refused = QStringList(carried.begin(), carried.end());
         m_refused.sort();
         m_carriedHashes = KnownOnDoc(*on);
+        // The job's file as the document had it before its last save (a reset of the count
+        // saves it as a run begins): put back, it holds none of this run's values.
+        for (const auto& [file, was] : on->origins)
+            if (file == m_strDocPath && was != m_diskHash
+                && std::find(m_carriedHashes.begin(), m_carriedHashes.end(), was) == m_carriedHashes.end())
+                m_carriedHashes.push_back(was);
     }
     if (doc && !path.isEmpty()) {
         for (const auto& [at, ent] : IndexTexts(doc))
@@ -2518,7 +2551,7 @@ void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, 
         const std::vector<UsedRange> ranges = UsedRanges(f.left);
         WriteNote(hash,
                   UsedNote{f.left.key, f.left.began, f.left.docPath, QString(), UsedValues(f.left, ranges),
-                           RangesText(ranges, f.left.refused), true, true},
+                           RangesText(ranges, f.left.refused), true, true, {}},
                   QFileInfo(docPath).absolutePath());
     }
 }
@@ -2925,7 +2958,7 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
         const quint64 key = QRandomGenerator::system()->generate64();
         on->pending.push_back({UsedNote{QByteArray(reinterpret_cast<const char*>(&key), sizeof key), 0,
                                         DocFile(docPath), QString(), QStringList(passed.begin(), passed.end()), text,
-                                        false, true},
+                                        false, true, {}},
                                false, false});
     }
     return text;

@@ -17,7 +17,9 @@
 // its own (carrying the values refused): a copy may take the job back but never ends its record.
 // A record that goes leaves a note of its values in the state folder ("ended") and beside the
 // job (".tlxused", for programs of other users), by each content of the job's file it knew: a
-// copy of that file made while the values were unsaved in it refuses them later. A document that
+// copy of that file made while the values were unsaved in it refuses them later, and so does the
+// job's own file of any of them but the one that held the values as the record went (put back, or
+// the file a save replaced, which a hard link keeps). A document that
 // refused values, saved to a file, leaves the same note for that file's content until a run on it
 // carries them. A save of the job's file appends that content to the records of the file that
 // stand (ENTRY_CARRIED: refused there, never taken back; ENTRY_SAVED where the saving document

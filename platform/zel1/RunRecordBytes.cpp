@@ -321,6 +321,8 @@ QByteArray NoteBytes(const EndedNote& note)
     body.WriteString(note.ranges);
     body.WriteU8(note.open ? 1 : 0);
     body.WriteU8(note.saved ? 1 : 0);
+    if (!note.held.isEmpty())
+        WriteBlob(body, note.held);
     CRecordWriter head;
     head.WriteU32(ENDED_MAGIC);
     head.WriteU32(ENDED_VERSION);
@@ -338,7 +340,8 @@ bool ReadNoteBytes(const QByteArray& data, EndedNote& note)
     quint8 open = 0, saved = 0;
     if (!ReadBlob(body, note.key) || !ReadTime(body, note.began) || !body.ReadString(note.job, body.GetRemain())
         || !body.ReadString(note.jobId, body.GetRemain()) || !ReadList(body, note.values)
-        || !body.ReadString(note.ranges, body.GetRemain()) || !body.ReadU8(open) || !body.ReadU8(saved))
+        || !body.ReadString(note.ranges, body.GetRemain()) || !body.ReadU8(open) || !body.ReadU8(saved)
+        || (body.GetRemain() > 0 && !ReadBlob(body, note.held)))
         return false;
     note.open = open != 0;
     note.saved = saved != 0;

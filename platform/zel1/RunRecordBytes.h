@@ -39,7 +39,8 @@
 //
 //   ended note  magic u32 "TLXE" · version u32 (1) · one entry:
 //   9    ENDED      key blob · began time · job str · jobId str · values list · ranges str ·
-//                   open u8 · saved u8
+//                   open u8 · saved u8 ·
+//                   held blob                                               optional
 
 #include "platform/zel1/RunRecord.h"
 
@@ -103,6 +104,9 @@ struct EndedNote
     bool open = false;
     // Noted by a save of a document that refused them, not by a record that went.
     bool saved = false;
+    // The content of the job's own file as the record went, which holds them: another content
+    // the note is kept by, put back at the job's file, holds them not (empty: not known).
+    QByteArray held;
 };
 
 QByteArray Header();

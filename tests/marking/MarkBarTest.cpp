@@ -35,6 +35,7 @@
 #include "tests/support/AppTest.h"
 #include "tests/support/BarcodeSerial.h"
 #include "tests/support/FixedText.h"
+#include "tests/support/HostDeath.h"
 #include "tests/support/OtherProgramLock.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SimBoards.h"
@@ -1540,6 +1541,7 @@ TEST_F(MarkBarTest, TheFileSavedAfterEachPartRestartsAtTheValueAfterThatPart)
                           Case{"free-running", false, 0}, Case{"free-running, part by part", false, 1}}) {
         SCOPED_TRACE(c.name);
         open(start);
+        ForgetEndedRuns({workDir.filePath("user-state/runs")}, workDir.path());
         QFile::remove(exported);
         QFile::remove(afterSixth);
         gf_SetCurFileName(job);

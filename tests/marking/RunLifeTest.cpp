@@ -2196,6 +2196,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {13100036, kEveryNow, "a job given back on AUTOSAVE.TLX, its value told maybe marked, the serial set back to it: "
                           "marked again"},
     {14100043, kEveryNow, "a value told as staying used, the serial set back over it: marked again"},
+    {13000019, kEveryNow, "a hard link to the job made before its save keeps the content the run began on: a second "
+                          "program marks through it values the run used"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2227,10 +2229,6 @@ const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
     {4800177, "another program's orderly run; \"changed on disk\" at a save answered Yes (write over): marked again"},
     {2700592, "another program's orderly run; \"changed on disk\" at a run answered Yes (open again), the save "
               "refused: the run marks the document as held, that program's values again"},
-    // An older version of a job's file put over it after the records of its runs ended at part
-    // saves: those runs' values are marked again (the program refuses only a record still open).
-    {2300339, "an older version of a Save As file put over it after its runs' part saves: their values marked again"},
-    {4900990, "an older version of a Save As file put over it after a killed run's part saves: marked again"},
 };
 bool BreaksAgain(unsigned seed)
 {

@@ -57,6 +57,7 @@
 #include <array>
 #include <cfloat>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <cmath>
 #include <map>
@@ -1473,6 +1474,7 @@ protected:
     void Restart()
     {
         QFile::remove(workDir.filePath("marked.txt"));
+        ForgetEndedRuns({workDir.filePath("state"), workDir.filePath("user-state/runs")}, workDir.path());
         if (element) {
             element->m_strStart = element->m_strCur = QStringLiteral("1");
             element->m_nCurMarkCount = 0;
@@ -3216,6 +3218,7 @@ protected:
     void From(int sn)
     {
         QFile::remove(workDir.filePath("marked.txt"));
+        ForgetEndedRuns({workDir.filePath("user-state/runs")}, workDir.path());
         for (int i = 0; i < 2; ++i)
             if (serials[i]) {
                 serials[i]->m_strStart = serials[i]->m_strCur = QString::number(sn + i * APART);
@@ -5744,6 +5747,7 @@ TEST_F(HostDeathTest, TheAutosaveOfAJobOpenedAfterADeathMarksNothingTwice)
 // part saves than a folder keeps push out no other job's.
 TEST_F(HostDeathTest, ManyNotesOfOneRunPushOutNoOtherJobsNote)
 {
+    ASSERT_NO_FATAL_FAILURE(From(1, true, true));
     const QDir ended(workDir.filePath("state/ended"));
     ASSERT_TRUE(QDir().mkpath(ended.path()));
     auto note = [&ended](int content, int record) {
@@ -5756,7 +5760,6 @@ TEST_F(HostDeathTest, ManyNotesOfOneRunPushOutNoOtherJobsNote)
     for (int i = 0; i < 4100; ++i)
         ASSERT_TRUE(QFile(note(i + 2, 2)).open(QIODevice::WriteOnly));
     // A run saved after each part ends its record: its notes are written, the folder pruned.
-    ASSERT_NO_FATAL_FAILURE(From(1, true, true));
     RunAndDie({"counted", COUNTED, 0, 0, true, false}, [](int) { return false; });
     ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
     gf_LeftRunsSaved(fennix.get(), Job());
@@ -6253,6 +6256,104 @@ TEST_F(HostDeathTest, AFileReplacedAfterARunRefusesEveryValueThatRunUsed)
         RunKind(2, 0, 0);
         for (const QString& v : MarkedValues())
             EXPECT_FALSE(before.contains(v)) << v.toStdString() << " marked again; " << note.toStdString();
+    }
+}
+
+// A run with "Save after each part" ends its record at its last part save. An earlier content of
+// the job's file put back over it later (a byte copy the operator kept, moved over the job or
+// written into it), or kept by a hard link to the job made before its saves (which write the job
+// anew beside it), holds none of the values used since: they stay used, told once, and the next
+// run marks none of them again. The job's file as the run left it is told nothing.
+TEST_F(HostDeathTest, AnEarlierContentOfTheJobsFileRefusesTheValuesUsedSince)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    enum Earlier { AT_START, SAVED_BEFORE, AFTER_FIRST_SAVE };
+    enum Back { MOVED_OVER, WRITTEN_INTO, HARD_LINK };
+    // firstDied: a run before, without part saves, died; the job came back and the run is the next.
+    const struct { const char* name; Earlier earlier; Back back; bool dies; bool firstDied = false; } cases[] = {
+        {"the content the run began on, moved over the job", AT_START, MOVED_OVER, false},
+        {"the content a run that died began on, the job back and run again", AT_START, MOVED_OVER, false, true},
+        {"the content the run began on, written into the job's file", AT_START, WRITTEN_INTO, false},
+        {"the content before the save just ahead of the run", SAVED_BEFORE, MOVED_OVER, false},
+        {"the content the first part save left, moved over the job", AFTER_FIRST_SAVE, MOVED_OVER, false},
+        {"the content the run began on, after the run died and the job came back and was saved", AT_START,
+         MOVED_OVER, true},
+        {"a hard link to the job made before the run", AT_START, HARD_LINK, false},
+        {"a hard link to the job made before the run, which died, the job saved", AT_START, HARD_LINK, true},
+    };
+    const QString link = workDir.filePath("link.tlx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
+        dev->m_cfg.nSaveEachPart = 1;
+        QByteArray earlier = c.earlier == AFTER_FIRST_SAVE ? QByteArray() : workDir.readFile("job.tlx");
+        if (c.earlier == SAVED_BEFORE) {
+            // Opened from that content and saved anew (as a reset of the count saves it).
+            gf_LeftRunsSaved(fennix.get(), Job());
+            ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QStringLiteral("saved again"), 0), TLXF_OK);
+            gf_LeftRunsSaved(fennix.get(), Job());
+        }
+        QFile::remove(link);
+        if (c.back == HARD_LINK)
+            ASSERT_EQ(::link(QFile::encodeName(Job()).constData(), QFile::encodeName(link).constData()), 0);
+        QStringList before;
+        if (c.firstDied) {
+            dev->m_cfg.nSaveEachPart = 0;
+            before = RunAndDie(counted, [this](int) { return Marked().count('\n') >= 2; });
+            ASSERT_EQ(deaths, 1);
+            deaths = 0;
+            ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+            dev->m_cfg.nSaveEachPart = 1;
+        }
+        const QByteArray began = workDir.readFile("job.tlx");
+        before += RunAndDie(counted, [&](int) {
+            if (earlier.isEmpty() && workDir.readFile("job.tlx") != began)
+                earlier = workDir.readFile("job.tlx");
+            return c.dies && Marked().count('\n') >= 2;
+        });
+        ASSERT_EQ(deaths, c.dies ? 1 : 0);
+        deaths = 0;
+        before.removeAll(QStringLiteral("?"));
+        ASSERT_GE(before.size(), 2);
+        ASSERT_FALSE(earlier.isEmpty());
+        if (c.dies) {
+            // Given back and saved as the program saves.
+            ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+            gf_LeftRunsSaving(fennix.get(), Job());
+            ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+            gf_LeftRunsSaved(fennix.get(), Job());
+        } else {
+            // The job's file as the run left it holds every value: nothing to tell.
+            ASSERT_TRUE(folder.Take(workDir.path()));
+            ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+            EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join(" | ").toStdString();
+        }
+        ASSERT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
+        if (c.back == WRITTEN_INTO) {
+            ASSERT_TRUE(workDir.writeFile("job.tlx", earlier));
+        } else if (c.back == MOVED_OVER) {
+            ASSERT_TRUE(workDir.writeFile("kept.tlx", earlier));
+            ASSERT_EQ(::rename(QFile::encodeName(workDir.filePath("kept.tlx")).constData(),
+                               QFile::encodeName(Job()).constData()), 0);
+        } else {
+            ASSERT_EQ(workDir.readFile("link.tlx"), earlier) << "the saves wrote the job anew beside the link";
+            openAs = link;
+            // Opened by a program of another user, which reads only the notes beside the job.
+            if (!c.dies)
+                ASSERT_TRUE(QDir(workDir.filePath("state")).removeRecursively());
+        }
+        ASSERT_TRUE(folder.Take(workDir.path()));
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        openAs.clear();
+        const QString told = ui.texts.join(" | ");
+        EXPECT_TRUE(told.contains(QStringLiteral("Not marked again"))) << told.toStdString();
+        SetKind(ONE_AT_A_TIME);
+        RunKind(2, 0, 0);
+        for (const QString& v : MarkedValues())
+            EXPECT_FALSE(before.contains(v)) << v.toStdString() << " marked again; told " << told.toStdString();
+        if (HasFailure())
+            return;
     }
 }
 

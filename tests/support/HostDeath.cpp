@@ -148,3 +148,10 @@ bool CFullDisk::Save(const QString& path, const QByteArray& data)
     savedBytes += data.size();
     return CRunRecordDisk::Save(path, data);
 }
+
+void ForgetEndedRuns(const QStringList& stateFolders, const QString& folder)
+{
+    for (const QString& state : stateFolders)
+        QDir(QDir(state).filePath(QStringLiteral("ended"))).removeRecursively();
+    QDir(QDir(folder).filePath(QStringLiteral(".tlxused"))).removeRecursively();
+}

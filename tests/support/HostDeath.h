@@ -8,6 +8,7 @@
 #include "platform/zel1/RunRecord.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -64,3 +65,8 @@ public:
 private:
     CRunRecordDisk* m_pBefore = nullptr;
 };
+
+// A job made anew at the path of a job that ran before, from the same bytes: the notes the
+// records of those runs left as they went (in each state folder given, and beside the jobs in
+// folder) go, so that the new job is not taken for an earlier version of the one that ran.
+void ForgetEndedRuns(const QStringList& stateFolders, const QString& folder);

@@ -295,28 +295,33 @@ TEST(RunRecordBytesTest, APartClaimingMoreThanItHoldsIsNotTaken)
     }
 }
 
-// An ended run's note comes back as written; a cut or damaged one is none.
+// An ended run's note comes back as written, with the content its job's file held as it went or
+// without (as notes were written before it was kept); a cut or damaged one is none.
 TEST(RunRecordBytesTest, AnEndedNoteRoundTripsAndADamagedOneIsNone)
 {
-    EndedNote note{QByteArray("8bytekey"), 1765843200123, QStringLiteral("/jobs/job.tlx"), QStringLiteral("2049:77"),
-                   {QStringLiteral("SN1"), QStringLiteral("SN2")}, QStringLiteral("SN \"SN1\" to \"SN2\""), true,
-                   false};
-    const QByteArray bytes = NoteBytes(note);
-    EndedNote back;
-    ASSERT_TRUE(ReadNoteBytes(bytes, back));
-    EXPECT_EQ(back.key, note.key);
-    EXPECT_EQ(back.began, note.began);
-    EXPECT_EQ(back.job, note.job);
-    EXPECT_EQ(back.jobId, note.jobId);
-    EXPECT_EQ(back.values, note.values);
-    EXPECT_EQ(back.ranges, note.ranges);
-    EXPECT_EQ(back.open, note.open);
-    EXPECT_EQ(back.saved, note.saved);
-    for (qsizetype cut = 0; cut < bytes.size(); ++cut)
-        EXPECT_FALSE(ReadNoteBytes(bytes.left(cut), back)) << "cut at " << cut;
-    for (qsizetype at = 0; at < bytes.size(); ++at) {
-        QByteArray damaged = bytes;
-        damaged[at] = char(damaged[at] ^ 0x01);
-        EXPECT_FALSE(ReadNoteBytes(damaged, back)) << "damaged at " << at;
+    for (const QByteArray& held : {QByteArray(), QByteArray(20, '\x5a')}) {
+        SCOPED_TRACE(held.isEmpty() ? "no content held" : "the content held");
+        EndedNote note{QByteArray("8bytekey"), 1765843200123, QStringLiteral("/jobs/job.tlx"), QStringLiteral("2049:77"),
+                       {QStringLiteral("SN1"), QStringLiteral("SN2")}, QStringLiteral("SN \"SN1\" to \"SN2\""), true,
+                       false, held};
+        const QByteArray bytes = NoteBytes(note);
+        EndedNote back;
+        ASSERT_TRUE(ReadNoteBytes(bytes, back));
+        EXPECT_EQ(back.key, note.key);
+        EXPECT_EQ(back.began, note.began);
+        EXPECT_EQ(back.job, note.job);
+        EXPECT_EQ(back.jobId, note.jobId);
+        EXPECT_EQ(back.values, note.values);
+        EXPECT_EQ(back.ranges, note.ranges);
+        EXPECT_EQ(back.open, note.open);
+        EXPECT_EQ(back.saved, note.saved);
+        EXPECT_EQ(back.held, note.held);
+        for (qsizetype cut = 0; cut < bytes.size(); ++cut)
+            EXPECT_FALSE(ReadNoteBytes(bytes.left(cut), back)) << "cut at " << cut;
+        for (qsizetype at = 0; at < bytes.size(); ++at) {
+            QByteArray damaged = bytes;
+            damaged[at] = char(damaged[at] ^ 0x01);
+            EXPECT_FALSE(ReadNoteBytes(damaged, back)) << "damaged at " << at;
+        }
     }
 }
