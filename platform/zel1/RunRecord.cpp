@@ -2872,6 +2872,8 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
     // Each text of doc stepped on, as a run steps it, to where the file's stands: a text the
     // file has behind it, or in another series, never comes to it and names nothing.
     int steps = MAX_PAST_REFUSED;
+    // Values doc refuses already were named when it began to: they are not named again.
+    const LeftOnDoc* known = LeftOn(doc, false);
     for (const auto& [place, ent] : IndexTexts(doc)) {
         const auto there = onFile.find(place);
         const CVarText* own = gf_GetVarText(ent);
@@ -2890,7 +2892,7 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
         for (; steps > 0; --steps) {
             const QStringList now = vt->GetPartValues();
             if (now == target) {
-                if (!first.isEmpty()) {
+                if (!first.isEmpty() && !(known && known->refused.contains(values))) {
                     passed.unite(values);
                     const QString from = first.join(QLatin1Char(' ')), to = last.join(QLatin1Char(' '));
                     ranges << (from == to ? QStringLiteral("%1 \"%2\"").arg(gf_TextLabel(ent), from)

@@ -2808,6 +2808,59 @@ TEST_F(JobLockTest, PartSavesFollowTheJobMovedDuringTheRunOrStop)
     gf_SetCurFileName(QString());
 }
 
+// Program 2 marks SN1001 and SN1002 of the job program 1 holds at SN1001, saving after each
+// part, and ends. A file program 1 writes from its document then, under another name or over
+// the job when its save asks, holds SN1001: the box names both, once, and the file carries them
+// as used. A run marks neither, here or on that file opened anew.
+TEST_F(JobLockTest, AFileWrittenFromADocumentAnotherProgramMarkedPastKeepsThatRunsValuesUsed)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    for (const bool saveAs : {true, false}) {
+        SCOPED_TRACE(saveAs ? "saved under another name" : "written over the job");
+        gf_GetFennix()->DestoryAll();
+        gf_ForgetLeftRuns(gf_GetFennix());
+        const QString folder = workDir.filePath(saveAs ? "as" : "over"), job = folder + QStringLiteral("/job.tlx"),
+                      listing = folder + QStringLiteral("/marked.txt"),
+                      written = saveAs ? folder + QStringLiteral("/job2.tlx") : job;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+        COtherProgram other;
+        ASSERT_TRUE(other.Start(Home(saveAs ? "as" : "over"), QStringLiteral("run"), job));
+        ASSERT_TRUE(other.End()) << other.said.toStdString();
+        const QByteArray marked("SN1001\nSN1002\n");
+        ASSERT_EQ(ReadAll(listing), marked);
+
+        BoxesSince boxes;
+        boxes();
+        CTolvexDoc* doc = frame->GetDocument();
+        doc->SetModifiedFlag(true);
+        AnswerBoxes({saveAs ? IDOK : IDYES});
+        ASSERT_TRUE(saveAs ? doc->DoSave(written) : doc->DoFileSave());
+        ASSERT_EQ(gf_GetCurFileName(), written);
+        QStringList told = boxes();
+        EXPECT_EQ(told.size(), 1) << told.join('|').toStdString();
+        EXPECT_TRUE(told.join('|').contains(QStringLiteral("\"SN1001\" to \"SN1002\""))) << told.join('|').toStdString();
+
+        AnswerBoxes({IDOK});
+        ExpectRun();
+        bar->OnMark();
+        told = boxes();
+        EXPECT_EQ(ReadAll(listing), marked) << told.join('|').toStdString();
+        EXPECT_TRUE(told.join('|').contains(QStringLiteral("SN1001\nis already marked!"))) << told.join('|').toStdString();
+
+        QString open = written;
+        gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+        ASSERT_EQ(gf_GetCurFileName(), written);
+        ExpectRun();
+        bar->OnMark();
+        told = boxes();
+        EXPECT_EQ(ReadAll(listing), marked) << told.join('|').toStdString();
+    }
+    gf_SetCurFileName(QString());
+}
+
 // What stands as "job.tlx.lock" when no program marks the job only ever said who held it: a
 // run, an opening and a save go on as with none, at once, whatever it holds.
 TEST_F(JobLockTest, ALockFileOfNoLiveProgramKeepsNoOneOffTheJob)

@@ -2214,16 +2214,8 @@ const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
     // A document held while another program's orderly run marked its file, that run's record
     // ended by its part saves: the document's stale values are marked again once it is saved
     // under another name, its file renamed and put over, or "changed on disk" answered so.
-    {1300381, "another program's orderly run; \"changed on disk\" at a close answered Yes (write over), another "
-              "program marks the file: marked again (in its slice only: the recent list of the seeds before)"},
-    {2600972, "another program's orderly run on the held document's file; a Save As of the document: marked again"},
     {3400297, "another program's orderly run on the held document's file, renamed and a copy put over it: marked "
               "again, unasked"},
-    {2900141, "another program's orderly run on the held document's file; a Save As, a run: its value marked again"},
-    {4200839, "another program's orderly run; \"changed on disk\" at a save answered No, a Save As: marked again"},
-    {4800177, "another program's orderly run; \"changed on disk\" at a save answered Yes (write over): marked again"},
-    {2700592, "another program's orderly run; \"changed on disk\" at a run answered Yes (open again), the save "
-              "refused: the run marks the document as held, that program's values again"},
     // An older version of a job's file put over it after the records of its runs ended at part
     // saves: those runs' values are marked again (the program refuses only a record still open).
     {2300339, "an older version of a Save As file put over it after its runs' part saves: their values marked again"},
