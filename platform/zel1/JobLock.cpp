@@ -490,6 +490,8 @@ bool gf_MayWriteJob(const QString& path, const std::function<int(const QString&,
     // from it under another name would hold them as not yet used.
     CFennix* doc = gf_GetFennix();
     const QString own = gf_GetCurFileName();
+    if (const QString went = gf_ValuesWentOnFromGoneFile(doc, own); !went.isEmpty())
+        box(went, MB_OK | MB_ICONINFORMATION);
     if (!own.isEmpty() && QFileInfo(own).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
         && gf_FileChangedOnDisk(own))
         if (const QString passed = PassedOnFileNote(doc, own, true); !passed.isEmpty())

@@ -2211,11 +2211,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // told per job and text): StayMended passes them over and TOLVEX_RUNLIFE_OPEN runs them. Once
 // mended, a seed's line goes.
 const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
-    // A document held while another program's orderly run marked its file, that run's record
-    // ended by its part saves: the document's stale values are marked again once it is saved
-    // under another name, its file renamed and put over, or "changed on disk" answered so.
-    {3400297, "another program's orderly run on the held document's file, renamed and a copy put over it: marked "
-              "again, unasked"},
     // An older version of a job's file put over it after the records of its runs ended at part
     // saves: those runs' values are marked again (the program refuses only a record still open).
     {2300339, "an older version of a Save As file put over it after its runs' part saves: their values marked again"},
