@@ -396,6 +396,23 @@ bool gf_RunMarksJob()
     return !MarkingRuns().isEmpty();
 }
 
+namespace {
+
+// What the operator reads of the values another program's runs used on the file at path past
+// those doc stands at (empty: none); with refuse they stay used in doc and in what it saves.
+QString PassedOnFileNote(CFennix* doc, const QString& path, bool refuse)
+{
+    const QString passed = gf_ValuesPassedOnFile(doc, path, refuse);
+    if (passed.isEmpty())
+        return QString();
+    return QLatin1Char('\n')
+           + gf_Str(QStringLiteral("MARKSTR_JOBCHANGEDUSED"),
+                    QStringLiteral("Another program used %1 on it: they stay used and no part marks them."))
+                 .arg(passed);
+}
+
+} // namespace
+
 bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(const QString&, unsigned)>& box,
                 bool canReopen)
 {
@@ -420,12 +437,7 @@ bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(c
     // The values its file went on past are another program's: whatever the answer, none is
     // marked again here.
     CFennix* doc = gf_GetFennix();
-    QString passed = gf_ValuesPassedOnFile(doc, docPath, false);
-    if (!passed.isEmpty())
-        passed = QLatin1Char('\n')
-                 + gf_Str(QStringLiteral("MARKSTR_JOBCHANGEDUSED"),
-                          QStringLiteral("Another program used %1 on it: they stay used and no part marks them."))
-                       .arg(passed);
+    const QString passed = PassedOnFileNote(doc, docPath, false);
     const int answer =
         canReopen ? box(gf_Str(QStringLiteral("MARKSTR_JOBCHANGEDONDISK"),
                                QStringLiteral("%1 was changed on disk since this program opened or saved it (another "
@@ -474,15 +486,35 @@ bool gf_MayWriteJob(const QString& path, const std::function<int(const QString&,
             MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    // The document's own file went on past its values in another program's runs: a file written
+    // from it under another name would hold them as not yet used.
+    CFennix* doc = gf_GetFennix();
+    const QString own = gf_GetCurFileName();
+    if (const QString went = gf_ValuesWentOnFromGoneFile(doc, own); !went.isEmpty())
+        box(went, MB_OK | MB_ICONINFORMATION);
+    if (!own.isEmpty() && QFileInfo(own).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
+        && gf_FileChangedOnDisk(own))
+        if (const QString passed = PassedOnFileNote(doc, own, true); !passed.isEmpty())
+            box(gf_Str(QStringLiteral("FILE_SAVEASCHANGED"),
+                       QStringLiteral("%1 was changed on disk since this program opened or saved it (another program "
+                                      "may have marked it)."))
+                        .arg(QDir::toNativeSeparators(own))
+                    + passed,
+                MB_OK | MB_ICONINFORMATION);
     // Another program's version, written over unasked, would lose the values it marked, and
     // the next run here would mark them again.
     if (!gf_FileChangedOnDisk(path))
         return true;
-    return box(gf_Str(QStringLiteral("FILE_SAVEOVERCHANGED"),
-                      QStringLiteral("%1 was changed on disk since this program opened or saved it (another program "
-                                     "may have saved or marked it). Write this program's document over it?\nNo: "
-                                     "nothing is saved; open the file again to see what it holds."))
-                   .arg(QDir::toNativeSeparators(path)),
-               MB_YESNO | MB_ICONQUESTION)
-           == IDYES;
+    if (box(gf_Str(QStringLiteral("FILE_SAVEOVERCHANGED"),
+                   QStringLiteral("%1 was changed on disk since this program opened or saved it (another program "
+                                  "may have saved or marked it). Write this program's document over it?\nNo: "
+                                  "nothing is saved; open the file again to see what it holds."))
+                .arg(QDir::toNativeSeparators(path))
+            + PassedOnFileNote(doc, path, false),
+            MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
+        return false;
+    // Written over, the file loses them: the document keeps them used, and its save notes them.
+    gf_ValuesPassedOnFile(doc, path, true);
+    return true;
 }

@@ -617,11 +617,22 @@ struct LeftOnDoc
     QString savingAway, savingId;
     // A job came back into the document from a record: a record refused after it is another run's.
     bool broughtBack = false;
+    // What a save with no one to ask refused: the next run's start tells it.
+    QString untold{};
 
     void Since(qint64 began)
     {
         if (began > 0 && (!since || began < since))
             since = began;
+    }
+    // The values of an ended run's note (told as told) stay used, and what is saved carries them.
+    void RefuseNote(const UsedNote& note, const QString& toldAs)
+    {
+        told.insert(toldAs);
+        Since(note.began);
+        for (const QString& v : note.values)
+            refused.insert(v);
+        pending.push_back({note, false, false});
     }
 };
 
@@ -1460,11 +1471,7 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
             if (std::all_of(note.values.begin(), note.values.end(), [&](const QString& v) { return usedOnDoc->contains(v); }))
                 continue;
         }
-        on->told.insert(told);
-        on->Since(note.began);
-        for (const QString& v : note.values)
-            on->refused.insert(v);
-        on->pending.push_back({note, false, false});
+        on->RefuseNote(note, told);
         if (EarlierOfJob(note, docPath, FileId(docPath), hash))
             lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),
                             QStringLiteral("This file holds an earlier version of %1, from before runs that used "
@@ -1490,6 +1497,52 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+} // namespace
+
+QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
+{
+    // Only a file doc was opened from or saved to: the job is that file's.
+    LeftOnDoc* on = LeftOn(doc, false);
+    if (!on || docPath.isEmpty() || QFileInfo::exists(docPath) || on->OriginHash(docPath).isEmpty())
+        return QString();
+    // The values doc's texts stand at: a run past them (doc's own) is none of this.
+    QSet<QString> at;
+    for (const auto& [place, ent] : IndexTexts(doc)) {
+        const std::unique_ptr<CEntity> text(ent->GetSelfCopy());
+        if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText)
+            plain->UpdateValue();
+        if (const CVarText* vt = gf_GetVarText(text.get()); vt && vt->TakesOwnValues())
+            for (const QString& v : vt->GetPartValues())
+                at.insert(v);
+    }
+    QStringList lines;
+    for (const QString& folder : EndedDirs(QFileInfo(docPath).absolutePath())) {
+        const QDir dir(folder);
+        // Its saves wrote other files since, whose contents the notes name: they are known by the
+        // job's path.
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            UsedNote note;
+            if (!ReadNote(dir.filePath(name), note) || DocFile(note.job) != DocFile(docPath))
+                continue;
+            const QString told = QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex());
+            if (on->told.contains(told)
+                || std::none_of(note.values.begin(), note.values.end(), [&at](const QString& v) { return at.contains(v); }))
+                continue;
+            on->RefuseNote(note, told);
+            lines << gf_Str(QStringLiteral("MARKSTR_GONEJOBUSED"),
+                            QStringLiteral("%1 is no longer where this program opened or saved it, and a run went on "
+                                           "from it since, using values this document stands at: they stay used and no "
+                                           "part marks them."))
+                         .arg(QDir::toNativeSeparators(note.job));
+            if (!note.ranges.isEmpty())
+                lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(note.ranges);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
 
 // The values the record at path's run may have used, and those it carried, stay used: no part
 // of doc (its file docPath) marks them, and the record is told once. What the operator is told.
@@ -2035,6 +2088,10 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
             notes << Refuse(doc, f.left, f.path, docPath, f.live, take != nullptr);
     if (const QString ended = EndedNotes(doc, docPath, hash, take ? take->left.key : QByteArray()); !ended.isEmpty())
         notes << ended;
+    if (const QString went = gf_ValuesWentOnFromGoneFile(doc, docPath); !went.isEmpty())
+        notes << went;
+    if (LeftOnDoc* on = LeftOn(doc, false); on && !on->untold.isEmpty())
+        notes << std::exchange(on->untold, QString());
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Found& f : FoundOnOrigins(*on, doc, docPath, hash))
             notes << Refuse(doc, f.left, f.path, docPath, f.live, take != nullptr);
@@ -2746,6 +2803,8 @@ void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data
     LeftOnDoc* left = LeftOn(doc, false);
     if (!left || path.isEmpty())
         return;
+    if (const QString went = gf_ValuesWentOnFromGoneFile(doc, path); !went.isEmpty())
+        left->untold += (left->untold.isEmpty() ? QString() : QStringLiteral("\n")) + went;
     const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
     if (partSave && SavesOnOrigin(*left, path))
         NoteOnOrigin(*left, path, hash);
@@ -2911,6 +2970,8 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
     // Each text of doc stepped on, as a run steps it, to where the file's stands: a text the
     // file has behind it, or in another series, never comes to it and names nothing.
     int steps = MAX_PAST_REFUSED;
+    // Values doc refuses already were named when it began to: they are not named again.
+    const LeftOnDoc* known = LeftOn(doc, false);
     for (const auto& [place, ent] : IndexTexts(doc)) {
         const auto there = onFile.find(place);
         const CVarText* own = gf_GetVarText(ent);
@@ -2929,7 +2990,7 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
         for (; steps > 0; --steps) {
             const QStringList now = vt->GetPartValues();
             if (now == target) {
-                if (!first.isEmpty()) {
+                if (!first.isEmpty() && !(known && known->refused.contains(values))) {
                     passed.unite(values);
                     const QString from = first.join(QLatin1Char(' ')), to = last.join(QLatin1Char(' '));
                     ranges << (from == to ? QStringLiteral("%1 \"%2\"").arg(gf_TextLabel(ent), from)

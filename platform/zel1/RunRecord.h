@@ -354,6 +354,11 @@ bool gf_LeftRunRefuses(const CFennix* doc, const QString& value);
 // (A "SN1001" to "SN1004"; empty: none). With refuse they stay used: no part of doc marks them,
 // and a save of doc leaves them noted for its file as refused values are.
 QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse);
+// doc's file, opened from or saved to docPath, is gone from there (renamed, or put over, where
+// this program did not follow it): ended runs of that job in any program may have used values doc
+// stands at still. Those stay used in doc and in what it saves, told once: what the operator is
+// told (empty: none).
+QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath);
 // What the operator reads after "… is already marked!" when value is one that doc refuses so:
 // why, and what to do (empty: value is not refused so).
 QString gf_RefusedValueNote(const CFennix* doc, const QString& value);

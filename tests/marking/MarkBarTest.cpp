@@ -2810,6 +2810,78 @@ TEST_F(JobLockTest, PartSavesFollowTheJobMovedDuringTheRunOrStop)
     gf_SetCurFileName(QString());
 }
 
+// Program 2 marks SN1001 and SN1002 of the job program 1 holds at SN1001, saving after each
+// part, and ends. A file program 1 writes from its document then (under another name, over the
+// job when its save asks, or in the job's place after the job's file was renamed and a copy put
+// over it there) holds SN1001: program 1 names both, once, and the file carries them as used. A
+// run marks neither, here (also with no save first) or on that file opened anew.
+TEST_F(JobLockTest, AFileWrittenFromADocumentAnotherProgramMarkedPastKeepsThatRunsValuesUsed)
+{
+    if (PlaysOtherProgram())
+        return;
+    Start(1);
+    enum Way { SAVE_AS, WRITE_OVER, RENAMED_SAVED, RENAMED };
+    const struct
+    {
+        const char* name;
+        Way way;
+    } cases[] = {{"saved under another name", SAVE_AS},
+                 {"written over the job", WRITE_OVER},
+                 {"the job renamed, a copy put over it, saved", RENAMED_SAVED},
+                 {"the job renamed, a copy put over it, a run here", RENAMED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_GetFennix()->DestoryAll();
+        gf_ForgetLeftRuns(gf_GetFennix());
+        const QString folder = workDir.filePath(QStringLiteral("way%1").arg(int(c.way))),
+                      job = folder + QStringLiteral("/job.tlx"), listing = folder + QStringLiteral("/marked.txt"),
+                      written = c.way == SAVE_AS ? folder + QStringLiteral("/job2.tlx") : job;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+        COtherProgram other;
+        ASSERT_TRUE(other.Start(Home(c.name), QStringLiteral("run"), job));
+        ASSERT_TRUE(other.End()) << other.said.toStdString();
+        const QByteArray marked("SN1001\nSN1002\n");
+        ASSERT_EQ(ReadAll(listing), marked);
+
+        BoxesSince boxes;
+        boxes();
+        QStringList told;
+        if (c.way == RENAMED || c.way == RENAMED_SAVED) {
+            const QString moved = folder + QStringLiteral("/moved.tlx"), put = folder + QStringLiteral("/put.tlx");
+            ASSERT_TRUE(QFile::rename(job, moved) && QFile::copy(moved, put) && QFile::remove(moved)
+                        && QFile::rename(put, moved));
+        }
+        if (c.way != RENAMED) {
+            CTolvexDoc* doc = frame->GetDocument();
+            doc->SetModifiedFlag(true);
+            AnswerBoxes({c.way == WRITE_OVER ? IDYES : IDOK});
+            ASSERT_TRUE(c.way == SAVE_AS ? doc->DoSave(written) : doc->DoFileSave());
+            ASSERT_EQ(gf_GetCurFileName(), written);
+            told = boxes();
+            EXPECT_EQ(told.size(), 1) << told.join('|').toStdString();
+        }
+
+        ExpectRun();
+        bar->OnMark();
+        told += boxes();
+        EXPECT_EQ(ReadAll(listing), marked) << told.join('|').toStdString();
+        EXPECT_TRUE(told.join('|').contains(QStringLiteral("\"SN1001\" to \"SN1002\""))) << told.join('|').toStdString();
+        EXPECT_TRUE(told.join('|').contains(QStringLiteral("SN1001\nis already marked!"))) << told.join('|').toStdString();
+
+        if (c.way == RENAMED)
+            continue;
+        QString open = written;
+        gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&open));
+        ASSERT_EQ(gf_GetCurFileName(), written);
+        ExpectRun();
+        bar->OnMark();
+        told = boxes();
+        EXPECT_EQ(ReadAll(listing), marked) << told.join('|').toStdString();
+    }
+    gf_SetCurFileName(QString());
+}
+
 // What stands as "job.tlx.lock" when no program marks the job only ever said who held it: a
 // run, an opening and a save go on as with none, at once, whatever it holds.
 TEST_F(JobLockTest, ALockFileOfNoLiveProgramKeepsNoOneOffTheJob)

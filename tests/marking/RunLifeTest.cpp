@@ -2215,21 +2215,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
 // whole life, whoever went on from a run given back, edits a job given back lost, what was
 // told per job and text): StayMended passes them over and TOLVEX_RUNLIFE_OPEN runs them. Once
 // mended, a seed's line goes.
-const struct { unsigned seed; const char* broke; } kBreakAgain[] = {
-    // A document held while another program's orderly run marked its file, that run's record
-    // ended by its part saves: the document's stale values are marked again once it is saved
-    // under another name, its file renamed and put over, or "changed on disk" answered so.
-    {1300381, "another program's orderly run; \"changed on disk\" at a close answered Yes (write over), another "
-              "program marks the file: marked again (in its slice only: the recent list of the seeds before)"},
-    {2600972, "another program's orderly run on the held document's file; a Save As of the document: marked again"},
-    {3400297, "another program's orderly run on the held document's file, renamed and a copy put over it: marked "
-              "again, unasked"},
-    {2900141, "another program's orderly run on the held document's file; a Save As, a run: its value marked again"},
-    {4200839, "another program's orderly run; \"changed on disk\" at a save answered No, a Save As: marked again"},
-    {4800177, "another program's orderly run; \"changed on disk\" at a save answered Yes (write over): marked again"},
-    {2700592, "another program's orderly run; \"changed on disk\" at a run answered Yes (open again), the save "
-              "refused: the run marks the document as held, that program's values again"},
+struct BreakAgain
+{
+    unsigned seed;
+    const char* broke;
 };
+const std::vector<BreakAgain> kBreakAgain;
 bool BreaksAgain(unsigned seed)
 {
     return std::any_of(std::begin(kBreakAgain), std::end(kBreakAgain), [seed](const auto& s) { return s.seed == seed; });

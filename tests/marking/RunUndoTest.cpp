@@ -535,11 +535,14 @@ TEST_F(RunUndoTest, ClosingWithoutSavingNamesTheValuesRunsUsedSinceTheSave)
     const QString question = QStringLiteral("Save change to file  ") + path;
     const QString note = QStringLiteral("\n\nMarking runs since the last save used the values:\n%1\n"
                                         "If you do not save, the saved document will mark them again.");
-    // The records of the runs before would give the job back as they left it on opening: this
-    // is about the question alone.
+    // The records of the runs before would give the job back as they left it on opening, and
+    // their notes would take the file written anew for an earlier version of the job: this is
+    // about the question alone.
     auto forgetRuns = [this] {
         for (const QFileInfo& f : QDir(workDir.path()).entryInfoList({QStringLiteral("*.run")}, QDir::Files))
             QFile::remove(f.filePath());
+        QDir(workDir.filePath("user-state/runs/ended")).removeRecursively();
+        QDir(workDir.filePath(".tlxused")).removeRecursively();
     };
     for (const Way way : {RECENT, NEW, OPEN, EXIT}) {
         SCOPED_TRACE(way);
