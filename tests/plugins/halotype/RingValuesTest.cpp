@@ -109,12 +109,16 @@ protected:
         return MarkedStrokes();
     }
     // A case of a sweep: the board at chunk's pace, an empty document, no value used, no box.
+    // A job made anew at the same path: the notes the runs of the case before left would take
+    // a file of the same bytes for an earlier version of that job.
     void NewCase(int chunk)
     {
         sim->SetChunk(chunk);
         fennix->DestoryAll();
         fennix->GetRunValues().Clear();
         ui.boxes.clear();
+        QDir(workDir.filePath(QStringLiteral("user-state/runs/ended"))).removeRecursively();
+        QDir(workDir.filePath(QStringLiteral(".tlxused"))).removeRecursively();
     }
     // A new host, after the one that died, opens doc with every object picked (as File Open
     // leaves it), settles it there when atOpen, and marks one ring ("Mark Selected" ticked when
@@ -493,7 +497,7 @@ TEST_F(RingValuesTest, EachRingMarkedWholeIsSavedAndARestartGoesOnAfterIt)
             gf_SetFennix(fennix.get());
             EXPECT_EQ(marked, third) << "the restart marks " << value(2).toStdString();
             EXPECT_EQ(SavedValue(doc), value(3));
-            EXPECT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes.size(), 1u) << ui.BoxTexts().join("\n").toStdString();
             if (HasFailure())
                 break;
         }
