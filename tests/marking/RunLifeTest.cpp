@@ -49,6 +49,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/fennix/text/DateCode.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/ui/UiScript.h"
 #include "platform/zel1/RunRecord.h"
@@ -422,7 +423,11 @@ struct Job
     // What the program told the operator this job does not mark, and what the operator set the
     // serial on over.
     std::set<int> told, passed;
-    bool Knows(int v) const { return told.count(v) || passed.count(v); }
+    // What a second program told its operator inside a run of this one (the live run's values
+    // in flight among them): known, but no promise of this program's, so a set back may mark
+    // them once more as it may any value its runs marked.
+    std::set<int> toldElsewhere;
+    bool Knows(int v) const { return told.count(v) || passed.count(v) || toldElsewhere.count(v); }
     // The runs this job went on from, given back: whoever else goes on from them shares its values.
     std::set<int> backFrom;
     // Values the operator set the serial back over that were never told used: each may be
@@ -492,6 +497,9 @@ protected:
     {
         AppTest::SetUp();
         KeepRuntimeInWorkDir();
+        // The date text reads one day whenever a sequence runs: a sequence over midnight would
+        // mark two dates, and the oracle knows the strokes of one.
+        gf_SetDateClock([] { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); });
         // Everything a kill leaves as it stood lives in the world: the jobs, the export file,
         // the program's state and recent list.
         world = workDir.filePath(QStringLiteral("world"));
@@ -507,6 +515,7 @@ protected:
     void TearDown() override
     {
         CUiScript::SetChooser(nullptr);
+        gf_SetDateClock({});
         readOnly.reset();
         folder.PutBack();
         disk.reset();
@@ -760,7 +769,10 @@ protected:
             runDlg->m_run.RequestStop();
         if (!runDlg || dead)
             return;
-        ++pumps;
+        // "Changed on disk" answered Yes at the start marks the file opened again, picked as
+        // an open picks it.
+        if (++pumps == 1)
+            Marks(step.picked);
         Look();
         if (step.duringAt == pumps) {
             // The second program's whole work falls inside this run: it finds the job held.
@@ -1145,7 +1157,9 @@ protected:
             const auto said = reportedListed.find(v);
             if (said != reportedListed.end() && said->second >= n)
                 continue;
-            const bool toldMaybe = std::any_of(jobs.begin(), jobs.end(), [v = v](const Job& j) { return j.told.count(v); });
+            const bool toldMaybe = std::any_of(jobs.begin(), jobs.end(), [v = v](const Job& j) {
+                return j.told.count(v) || j.toldElsewhere.count(v);
+            });
             if (n > std::max(times[v], toldMaybe ? 1 : 0))
                 Break("the export listing names " + std::to_string(v) + " " + std::to_string(n)
                       + " times, and parts marked it whole " + std::to_string(times[v]) + " times");
@@ -1598,12 +1612,7 @@ protected:
         PickOnly(s.picked);
         if ((bar->GetCheck(CMarkBar::IDC_SELECTED) == BST_CHECKED) != (s.picked != 0))
             bar->ToggleCheck(CMarkBar::IDC_SELECTED);
-        // A job saved from a pick may lack the square or texts: a run marks what it holds.
-        for (size_t i = 0; i < marks.size(); ++i) {
-            const char name[2] = {"ABDKQ"[i], 0};
-            const CEntity* top = TopHolding(name);
-            marks[i] = top && (!s.picked || top->IsPicked());
-        }
+        Marks(s.picked);
         // With part saves on, a reset of the count saves the document as it stands.
         const QByteArray beforeReset = Bytes(HeldPath());
         const bool ownBeforeReset = OwnFile(HeldPath(), docJob);
@@ -1667,6 +1676,16 @@ protected:
             SavedAt(DocPath(), own, docJob, SerialNow());
         }
     }
+    // What a run marks of the texts A, B, the date, the kept text and the square: a job saved
+    // from a pick may lack some, and "Mark Selected" marks those picked.
+    void Marks(int picked)
+    {
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const char name[2] = {"ABDKQ"[i], 0};
+            const CEntity* top = TopHolding(name);
+            marks[i] = top && (!picked || top->IsPicked());
+        }
+    }
     void CheckPending()
     {
         for (int id : pendingChecks)
@@ -1728,7 +1747,7 @@ protected:
             } else if (w[0] == "BROKE") {
                 Break("in the second program: " + line.mid(6).toStdString());
             } else if (w[0] == "TOLD" && w.size() > 1) {
-                jobs[size_t(job)].told.insert(w[1].toInt());
+                (runDlg ? jobs[size_t(job)].toldElsewhere : jobs[size_t(job)].told).insert(w[1].toInt());
             } else if (w[0] == "SAVED" && w.size() > 1) {
                 saved = w[1].toInt();
             } else if (w[0] == "SAID") {
@@ -1820,7 +1839,13 @@ protected:
         continuedBy.clear();
         reportedListed.clear();
         shared.clear();
-        QFile::remove(AutosavePath());
+        // The autosave file stands in the work folder, outside the world: it goes with what the
+        // program keeps beside it (a run's record, its copy, its notes), or a sequence would find
+        // the one before's.
+        const QDir work(gf_GetWorkPath());
+        for (const QString& f : work.entryList({QStringLiteral("AUTOSAVE.TLX*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(work.filePath(f));
+        QDir(work.filePath(QStringLiteral(".tlxused"))).removeRecursively();
         deadSaves.clear();
         takeBacks.clear();
         breaks.clear();
@@ -2191,6 +2216,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "in flight in the export file: listed again when the run marks it"},
     {2800479, "all", "another program's orderly run on the renamed job file, \"changed on disk\" answered No at the "
                      "next run: that run's values marked again"},
+    {26000061, kEveryNow, "Save pick of the texts over the job's own file, a run: its record named the job by that file, "
+                          "the job given back without the square and B's values marked again"},
+    // The oracle's, found in long mode from fresh seeds.
+    {25000006, kEveryNow, "the oracle took values a second program inside a run was told of as told to this program: "
+                          "set back over, they were marked once more as set back allows"},
+    {26000537, kEveryNow, "the oracle took what a run of the square alone marks from the picks before \"changed on "
+                          "disk\" answered Yes opened the file again, picked whole: the texts it marked unread"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2203,6 +2235,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
      "a list text's value told as staying used, the text set back to it: the run marked it again"},
     {9700029, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "list values told as maybe marked and staying used, the text set back over them: marked again"},
+    {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
+                          "older record of the job gave it back below the values that run used"},
+    // Found with the date text at 2026-12-17: at the date the sequences read now the pumps fall
+    // elsewhere and it holds.
+    {25000179, kEveryNow, "another program's orderly run; the held document, grouped and refused its record, saved over "
+                          "the job: opened, that record taken back in place stepped nothing (A stood in the group), "
+                          "the job said to be back below that run's values"},
+    {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
+                          "this one's before a close), opened: that run's values marked again"},
 };
 
 
@@ -2373,6 +2414,26 @@ TEST_F(RunLifeTest, TheOracleSeesValuesMarkedTwiceAndSkippedUntold)
         const std::string broke = Play(0, ALL, {run, c.set, run});
         EXPECT_NE(broke.find(c.broke), std::string::npos) << c.name << ": " << broke;
     }
+}
+
+// A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
+// record beside that file in the work folder, outside the world, and the next sequence finds
+// none of it.
+TEST_F(RunLifeTest, ASequenceFindsNothingTheOneBeforeLeftBesideTheAutosave)
+{
+    Step edit, autosave, run;
+    autosave.kind = AUTOSAVE;
+    run.kind = RUN;
+    run.parts = 2;
+    run.killPump = 3;
+    run.startAutosave = true;
+    ASSERT_EQ(Play(0, ALL, {edit, autosave, run, run}), std::string());
+    const QDir work(gf_GetWorkPath());
+    const QStringList beside = {QStringLiteral("AUTOSAVE.TLX*"), QStringLiteral(".tlxused")};
+    ASSERT_FALSE(work.entryList(beside, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "the killed runs left no record beside AUTOSAVE.TLX";
+    ASSERT_EQ(Play(1, ALL, {}), std::string());
+    EXPECT_EQ(work.entryList(beside, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // The oracle reads a part as marked whole only with all of its marks: the serial's strokes and
