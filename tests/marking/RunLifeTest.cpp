@@ -2219,8 +2219,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {26000061, kEveryNow, "Save pick of the texts over the job's own file, a run: its record named the job by that file, "
                           "the job given back without the square and B's values marked again"},
     // The oracle's, found in long mode from fresh seeds.
-    {25000006, kEveryNow, "the oracle took values a second program inside a run was told of as told to this program: "
-                          "set back over, they were marked once more as set back allows"},
     {26000537, kEveryNow, "the oracle took what a run of the square alone marks from the picks before \"changed on "
                           "disk\" answered Yes opened the file again, picked whole: the texts it marked unread"},
 };
@@ -2414,6 +2412,29 @@ TEST_F(RunLifeTest, TheOracleSeesValuesMarkedTwiceAndSkippedUntold)
         const std::string broke = Play(0, ALL, {run, c.set, run});
         EXPECT_NE(broke.find(c.broke), std::string::npos) << c.name << ": " << broke;
     }
+}
+
+// The oracle itself: values a second program inside a run is told of (the live run's in flight,
+// opening a hard link of its job) are no promise of this program's; the run marks them, and set
+// back over them, the next run may mark them once more.
+TEST_F(RunLifeTest, TheOracleLetsASetBackMarkAgainWhatASecondProgramWasToldInsideARun)
+{
+    Step link, on, run, back, again;
+    link.kind = LINK;
+    on.kind = SET_SERIAL;
+    on.serialBy = 2;   // unsaved: the run's job is not its file
+    run.kind = again.kind = RUN;
+    run.parts = again.parts = 2;
+    run.saveEach = true;  // the count's reset saves the job: the link holds it as it stood
+    run.duringAt = 1;
+    run.duringPick = 1;   // the link
+    run.other = 2;        // opens it only
+    back.kind = SET_SERIAL;
+    back.serialBy = -2;
+    const std::string broke = Play(0, ALL, {link, on, run, back, again});
+    EXPECT_EQ(broke, std::string());
+    EXPECT_TRUE(std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return j.toldElsewhere.count(FIRST + 2); }))
+        << "the second program was told nothing of the run's values";
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
