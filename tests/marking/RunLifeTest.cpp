@@ -380,6 +380,19 @@ void AddNamed(const QString& text, std::set<int>& named)
 {
     static const QRegularExpression range(QStringLiteral("(\\d+)\"? to \\D{0,8}?(\\d+)"));
     static const QRegularExpression number(QStringLiteral("\\d+"));
+    // Ranges of several texts: "from A "1001", B "5001" to A "1003", B "5003"" joins each text's
+    // first value to its last.
+    static const QRegularExpression fromTo(QStringLiteral("from ([^.:]*?) to ([^.:]*?)(?: may|\\.|:|$)"));
+    for (const auto& m : fromTo.globalMatch(text)) {
+        std::vector<int> a, b;
+        for (const auto& n : number.globalMatch(m.captured(1)))
+            a.push_back(n.captured(0).toInt());
+        for (const auto& n : number.globalMatch(m.captured(2)))
+            b.push_back(n.captured(0).toInt());
+        for (size_t i = 0; a.size() == b.size() && i < a.size(); ++i)
+            for (int v = a[i]; v <= b[i] && b[i] - a[i] < 100000; ++v)
+                named.insert(v);
+    }
     for (const auto& m : range.globalMatch(text)) {
         const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
         if (a <= b && b - a < 100000)
@@ -2514,6 +2527,9 @@ TEST(RunLifeOracle, ToldIsWhatALineNamesAsNotToBeMarked)
          "not be marked again.",
          {1005}},
         {"Parts marked in this run: 3.\nNot marked again: A \"1007\".", {1007}},
+        {"The board cannot tell which of the parts written ahead of it were marked: the values from A \"1001\", B "
+         "\"5001\" to A \"1003\", B \"5003\" may have been marked. They stay used and will not be marked again.",
+         {1001, 1002, 1003, 5001, 5002, 5003}},
     };
     for (const auto& c : cases) {
         std::set<int> told;
