@@ -276,6 +276,17 @@ bool CTolvexDoc::ExportPicked(const QString& path)
                       MB_OK);
         return false;
     }
+    // Written over the document's own file, the picked objects are all that file holds now: the
+    // rest of the document is saved nowhere, so it is asked for at a close and a run records it
+    // whole rather than by that file.
+    const QString written = QFileInfo(path).canonicalFilePath();
+    for (const QString& own : {m_strPathName, gf_GetCurFileName()})
+        if (!own.isEmpty() && QFileInfo(own).canonicalFilePath() == written) {
+            if (CFennix* changed = gf_GetFennix())
+                changed->SetModifyFlag(1);
+            m_bModified = true;
+            break;
+        }
     return true;
 }
 

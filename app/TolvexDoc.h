@@ -49,7 +49,8 @@ public:
     virtual bool OnOpenDocument(const QString& path);
     // Writes the document under path; it then is the current file and unmodified. With the
     // pick-only choice it is an export instead (ExportPicked): the document keeps its name and
-    // modified state. True when the file was written.
+    // modified state, but is modified once the export was written over its own file. True when
+    // the file was written.
     virtual bool OnSaveDocument(const QString& path);
     // Asks to save a modified document. False cancels the close, New or Open that asked.
     virtual bool SaveModified();

@@ -49,6 +49,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/fennix/text/DateCode.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/ui/UiScript.h"
 #include "platform/zel1/RunRecord.h"
@@ -379,6 +380,19 @@ void AddNamed(const QString& text, std::set<int>& named)
 {
     static const QRegularExpression range(QStringLiteral("(\\d+)\"? to \\D{0,8}?(\\d+)"));
     static const QRegularExpression number(QStringLiteral("\\d+"));
+    // Ranges of several texts: "from A "1001", B "5001" to A "1003", B "5003"" joins each text's
+    // first value to its last.
+    static const QRegularExpression fromTo(QStringLiteral("from ([^.:]*?) to ([^.:]*?)(?: may|\\.|:|$)"));
+    for (const auto& m : fromTo.globalMatch(text)) {
+        std::vector<int> a, b;
+        for (const auto& n : number.globalMatch(m.captured(1)))
+            a.push_back(n.captured(0).toInt());
+        for (const auto& n : number.globalMatch(m.captured(2)))
+            b.push_back(n.captured(0).toInt());
+        for (size_t i = 0; a.size() == b.size() && i < a.size(); ++i)
+            for (int v = a[i]; v <= b[i] && b[i] - a[i] < 100000; ++v)
+                named.insert(v);
+    }
     for (const auto& m : range.globalMatch(text)) {
         const int a = m.captured(1).toInt(), b = m.captured(2).toInt();
         if (a <= b && b - a < 100000)
@@ -422,7 +436,11 @@ struct Job
     // What the program told the operator this job does not mark, and what the operator set the
     // serial on over.
     std::set<int> told, passed;
-    bool Knows(int v) const { return told.count(v) || passed.count(v); }
+    // What a second program told its operator inside a run of this one (the live run's values
+    // in flight among them): known, but no promise of this program's, so a set back may mark
+    // them once more as it may any value its runs marked.
+    std::set<int> toldElsewhere;
+    bool Knows(int v) const { return told.count(v) || passed.count(v) || toldElsewhere.count(v); }
     // The runs this job went on from, given back: whoever else goes on from them shares its values.
     std::set<int> backFrom;
     // Values the operator set the serial back over that were never told used: each may be
@@ -492,6 +510,9 @@ protected:
     {
         AppTest::SetUp();
         KeepRuntimeInWorkDir();
+        // The date text reads one day whenever a sequence runs: a sequence over midnight would
+        // mark two dates, and the oracle knows the strokes of one.
+        gf_SetDateClock([] { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); });
         // Everything a kill leaves as it stood lives in the world: the jobs, the export file,
         // the program's state and recent list.
         world = workDir.filePath(QStringLiteral("world"));
@@ -507,6 +528,7 @@ protected:
     void TearDown() override
     {
         CUiScript::SetChooser(nullptr);
+        gf_SetDateClock({});
         readOnly.reset();
         folder.PutBack();
         disk.reset();
@@ -760,7 +782,10 @@ protected:
             runDlg->m_run.RequestStop();
         if (!runDlg || dead)
             return;
-        ++pumps;
+        // "Changed on disk" answered Yes at the start marks the file opened again, picked as
+        // an open picks it.
+        if (++pumps == 1)
+            Marks(step.picked);
         Look();
         if (step.duringAt == pumps) {
             // The second program's whole work falls inside this run: it finds the job held.
@@ -1145,7 +1170,9 @@ protected:
             const auto said = reportedListed.find(v);
             if (said != reportedListed.end() && said->second >= n)
                 continue;
-            const bool toldMaybe = std::any_of(jobs.begin(), jobs.end(), [v = v](const Job& j) { return j.told.count(v); });
+            const bool toldMaybe = std::any_of(jobs.begin(), jobs.end(), [v = v](const Job& j) {
+                return j.told.count(v) || j.toldElsewhere.count(v);
+            });
             if (n > std::max(times[v], toldMaybe ? 1 : 0))
                 Break("the export listing names " + std::to_string(v) + " " + std::to_string(n)
                       + " times, and parts marked it whole " + std::to_string(times[v]) + " times");
@@ -1598,12 +1625,7 @@ protected:
         PickOnly(s.picked);
         if ((bar->GetCheck(CMarkBar::IDC_SELECTED) == BST_CHECKED) != (s.picked != 0))
             bar->ToggleCheck(CMarkBar::IDC_SELECTED);
-        // A job saved from a pick may lack the square or texts: a run marks what it holds.
-        for (size_t i = 0; i < marks.size(); ++i) {
-            const char name[2] = {"ABDKQ"[i], 0};
-            const CEntity* top = TopHolding(name);
-            marks[i] = top && (!s.picked || top->IsPicked());
-        }
+        Marks(s.picked);
         // With part saves on, a reset of the count saves the document as it stands.
         const QByteArray beforeReset = Bytes(HeldPath());
         const bool ownBeforeReset = OwnFile(HeldPath(), docJob);
@@ -1667,6 +1689,16 @@ protected:
             SavedAt(DocPath(), own, docJob, SerialNow());
         }
     }
+    // What a run marks of the texts A, B, the date, the kept text and the square: a job saved
+    // from a pick may lack some, and "Mark Selected" marks those picked.
+    void Marks(int picked)
+    {
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const char name[2] = {"ABDKQ"[i], 0};
+            const CEntity* top = TopHolding(name);
+            marks[i] = top && (!picked || top->IsPicked());
+        }
+    }
     void CheckPending()
     {
         for (int id : pendingChecks)
@@ -1728,7 +1760,7 @@ protected:
             } else if (w[0] == "BROKE") {
                 Break("in the second program: " + line.mid(6).toStdString());
             } else if (w[0] == "TOLD" && w.size() > 1) {
-                jobs[size_t(job)].told.insert(w[1].toInt());
+                (runDlg ? jobs[size_t(job)].toldElsewhere : jobs[size_t(job)].told).insert(w[1].toInt());
             } else if (w[0] == "SAVED" && w.size() > 1) {
                 saved = w[1].toInt();
             } else if (w[0] == "SAID") {
@@ -1820,7 +1852,13 @@ protected:
         continuedBy.clear();
         reportedListed.clear();
         shared.clear();
-        QFile::remove(AutosavePath());
+        // The autosave file stands in the work folder, outside the world: it goes with what the
+        // program keeps beside it (a run's record, its copy, its notes), or a sequence would find
+        // the one before's.
+        const QDir work(gf_GetWorkPath());
+        for (const QString& f : work.entryList({QStringLiteral("AUTOSAVE.TLX*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(work.filePath(f));
+        QDir(work.filePath(QStringLiteral(".tlxused"))).removeRecursively();
         deadSaves.clear();
         takeBacks.clear();
         breaks.clear();
@@ -2198,6 +2236,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {14100043, kEveryNow, "a value told as staying used, the serial set back over it: marked again"},
     {13000019, kEveryNow, "a hard link to the job made before its save keeps the content the run began on: a second "
                           "program marks through it values the run used"},
+    {26000061, kEveryNow, "Save pick of the texts over the job's own file, a run: its record named the job by that file, "
+                          "the job given back without the square and B's values marked again"},
+    // The oracle's, found in long mode from fresh seeds.
+    {26000537, kEveryNow, "the oracle took what a run of the square alone marks from the picks before \"changed on "
+                          "disk\" answered Yes opened the file again, picked whole: the texts it marked unread"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2208,6 +2251,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // today spelt out, so that the seeds keep their steps when more switches come).
     {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "a list text's value told as staying used, the text set back to it: the run marked it again"},
+    {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
+                          "older record of the job gave it back below the values that run used"},
+    // Found with the date text at 2026-12-17: at the date the sequences read now the pumps fall
+    // elsewhere and it holds.
+    {25000179, kEveryNow, "another program's orderly run; the held document, grouped and refused its record, saved over "
+                          "the job: opened, that record taken back in place stepped nothing (A stood in the group), "
+                          "the job said to be back below that run's values"},
+    {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
+                          "this one's before a close), opened: that run's values marked again"},
 };
 
 
@@ -2367,6 +2419,49 @@ TEST_F(RunLifeTest, TheOracleSeesValuesMarkedTwiceAndSkippedUntold)
     }
 }
 
+// The oracle itself: values a second program inside a run is told of (the live run's in flight,
+// opening a hard link of its job) are no promise of this program's; the run marks them, and set
+// back over them, the next run may mark them once more.
+TEST_F(RunLifeTest, TheOracleLetsASetBackMarkAgainWhatASecondProgramWasToldInsideARun)
+{
+    Step link, on, run, back, again;
+    link.kind = LINK;
+    on.kind = SET_SERIAL;
+    on.serialBy = 2;   // unsaved: the run's job is not its file
+    run.kind = again.kind = RUN;
+    run.parts = again.parts = 2;
+    run.saveEach = true;  // the count's reset saves the job: the link holds it as it stood
+    run.duringAt = 1;
+    run.duringPick = 1;   // the link
+    run.other = 2;        // opens it only
+    back.kind = SET_SERIAL;
+    back.serialBy = -2;
+    const std::string broke = Play(0, ALL, {link, on, run, back, again});
+    EXPECT_EQ(broke, std::string());
+    EXPECT_TRUE(std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return j.toldElsewhere.count(FIRST + 2); }))
+        << "the second program was told nothing of the run's values";
+}
+
+// A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
+// record beside that file in the work folder, outside the world, and the next sequence finds
+// none of it.
+TEST_F(RunLifeTest, ASequenceFindsNothingTheOneBeforeLeftBesideTheAutosave)
+{
+    Step edit, autosave, run;
+    autosave.kind = AUTOSAVE;
+    run.kind = RUN;
+    run.parts = 2;
+    run.killPump = 3;
+    run.startAutosave = true;
+    ASSERT_EQ(Play(0, ALL, {edit, autosave, run, run}), std::string());
+    const QDir work(gf_GetWorkPath());
+    const QStringList beside = {QStringLiteral("AUTOSAVE.TLX*"), QStringLiteral(".tlxused")};
+    ASSERT_FALSE(work.entryList(beside, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "the killed runs left no record beside AUTOSAVE.TLX";
+    ASSERT_EQ(Play(1, ALL, {}), std::string());
+    EXPECT_EQ(work.entryList(beside, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 // The oracle reads a part as marked whole only with all of its marks: the serial's strokes and
 // the square's sides. A stop after the serial, before the square, ends in the end jump too; a
 // part squared with strokes of no one value is no part cut short. A run that does not mark the
@@ -2424,6 +2519,9 @@ TEST(RunLifeOracle, ToldIsWhatALineNamesAsNotToBeMarked)
          "not be marked again.",
          {1005}},
         {"Parts marked in this run: 3.\nNot marked again: A \"1007\".", {1007}},
+        {"The board cannot tell which of the parts written ahead of it were marked: the values from A \"1001\", B "
+         "\"5001\" to A \"1003\", B \"5003\" may have been marked. They stay used and will not be marked again.",
+         {1001, 1002, 1003, 5001, 5002, 5003}},
     };
     for (const auto& c : cases) {
         std::set<int> told;

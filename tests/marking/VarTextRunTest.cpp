@@ -1,3 +1,4 @@
+#include "app/TolvexDoc.h"
 #include "app/UnitChange.h"
 #include "commands/CmdArray.h"
 #include "marking/MarkOwner.h"
@@ -5001,10 +5002,15 @@ protected:
     QStringList CountedRunKilledAfter18()
     {
         From(1001, true, false);
-        const QStringList before = RunAndDie({"counted", COUNTED, 0, 0, true, false}, [this](int) {
+        return CountedRunKilledAfter(18);
+    }
+    // A counted run of the document as it stands, killed once the board has marked parts whole.
+    QStringList CountedRunKilledAfter(int parts)
+    {
+        const QStringList before = RunAndDie({"counted", COUNTED, 0, 0, true, false}, [this, parts](int) {
             QStringList whole = MarkedValues();
             whole.removeAll(QStringLiteral("?"));
-            return whole.size() >= 18;
+            return whole.size() >= parts;
         }, 40);
         EXPECT_EQ(deaths, 1);
         deaths = 0;
@@ -6381,6 +6387,36 @@ TEST_F(HostDeathTest, AnOrderlyStopLeavesARecordOfWhatWasMarkedOnly)
     EXPECT_EQ(RunKind(2, 0, 0), 0);
     EXPECT_EQ(MarkedValues(), (QStringList{"2", "3"}));
     EXPECT_EQ(Marked(), "1\n2\n3\n");
+}
+
+// "Save pick" of text A alone written over job.tlx: the file holds A only, so the document is
+// saved nowhere as it stands and counts as modified. A counted run of both texts then dies: the
+// job comes back whole (B too), both texts past what the run may have used.
+TEST_F(HostDeathTest, ASavePickOverTheJobsOwnFileLeavesTheJobUnsavedAndItsRunComesBackWhole)
+{
+    ReadyCounted();
+    ASSERT_NO_FATAL_FAILURE(From(1001, true, false));
+    fennix->BeginPick();
+    fennix->ResetPickParam();
+    fennix->PickEntity(text, 1);
+    fennix->EndPick();
+    CTolvexDoc doc;
+    doc.SetPathName(Job(), false);
+    doc.SetSaveFlags(doc.GetSaveFlags() | CTolvexDoc::SAVE_PICKONLY);
+    ASSERT_TRUE(doc.DoSave(Job()));
+    EXPECT_EQ(doc.GetPathName(), Job());
+    EXPECT_TRUE(doc.IsModified()) << "job.tlx holds A alone: closing unasked would lose B";
+    fennix->PickEntity(text, 0);
+    const QStringList before = CountedRunKilledAfter(6);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    ASSERT_NE(second, nullptr) << ui.texts.join(" | ").toStdString();
+    const std::set<int> kept = KeptValues(ui.texts);
+    int top = kept.empty() ? 0 : *kept.rbegin();
+    for (const QString& v : before)
+        top = std::max(top, v.toInt());
+    EXPECT_GT(text->m_strSnCur.toInt(), top);
+    EXPECT_GT(second->m_strSnCur.toInt(), top) << ui.texts.join(" | ").toStdString();
 }
 
 // Session 1: edited unsaved, a counted run dies after 1 2 (the board on through its list), and
