@@ -1356,6 +1356,9 @@ protected:
                 if (frame->isVisible())
                     break;
             }
+            // Killed inside the save question: the world goes back as the death left it.
+            if (dead)
+                break;
             if (modified && !doc->IsModified() && !DocPath().isEmpty())
                 SavedAt(DocPath(), own, docJob, SerialNow());
             AfterStep();
@@ -2196,6 +2199,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {13100036, kEveryNow, "a job given back on AUTOSAVE.TLX, its value told maybe marked, the serial set back to it: "
                           "marked again"},
     {14100043, kEveryNow, "a value told as staying used, the serial set back over it: marked again"},
+    {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
+     "a list text's value told as staying used, the job given back saved and opened again, the text set back to "
+     "it: the run marked it again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2204,8 +2210,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
-    {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
-     "a list text's value told as staying used, the text set back to it: the run marked it again"},
+    {0, "", ""},
 };
 
 
