@@ -5920,6 +5920,8 @@ TEST_F(HostDeathTest, AValueToldMaybeMarkedIsRefusedWhenItsTextIsSetBackToIt)
         openAs = c.savedAs ? savedTo : QString();
         ASSERT_NO_FATAL_FAILURE(Restart(true, true));
         openAs.clear();
+        // Told once, at the crash: the reopen says nothing more.
+        EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
         for (int v : told)
             refused(v);
         const int whole = *told.begin() - 1;
