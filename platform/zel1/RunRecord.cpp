@@ -1472,6 +1472,9 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
                 continue;
         }
         on->RefuseNote(note, told);
+        // Values told when they were noted (no range to read): refused without a word.
+        if (note.ranges.isEmpty())
+            continue;
         if (EarlierOfJob(note, docPath, FileId(docPath), hash))
             lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),
                             QStringLiteral("This file holds an earlier version of %1, from before runs that used "
@@ -1756,6 +1759,8 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
     std::vector<UsedRange> ranges;
     bool stepped = false;
     LeftOnDoc* on = LeftOn(doc, true);
+    // The values in flight, which the operator is told stay used.
+    QSet<QString> inFlight;
     on->Since(left.began);
     on->broughtBack = true;
     for (const QString& v : left.refused)
@@ -1768,8 +1773,10 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
             // is refused, whatever saves the job since.
             if (gf_GetVarText(r.live)->TakesOwnValues())
                 for (const CRunRecord::Text* t : r.used)
-                    for (const QString& v : t->values)
+                    for (const QString& v : t->values) {
                         on->refused.insert(v);
+                        inFlight.insert(v);
+                    }
             if (left.ended) {
                 if (gf_TakeRunningValues(r.live, r.stood.get())) {
                     Rebuild(r.live);
@@ -1814,6 +1821,17 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
     doc->UpdataBoundBox(0);
     doc->SetModifyFlag(1);
     on->kept.push_back(std::move(kept));
+    // Refused as the values of a refused record are: a save of the document leaves them noted
+    // for its file, so that the job opened again from it refuses them too. Told here, the note
+    // names no range to tell again.
+    if (!inFlight.isEmpty()) {
+        const quint64 key = QRandomGenerator::system()->generate64();
+        QStringList values(inFlight.begin(), inFlight.end());
+        values.sort();
+        on->pending.push_back({UsedNote{QByteArray(reinterpret_cast<const char*>(&key), sizeof key), left.began,
+                                        left.docPath, QString(), values, QString(), false, true},
+                               false, false});
+    }
     lines << gf_Str(QStringLiteral("MARKSTR_JOBBACK"),
                     QStringLiteral("The job is back as its run had it, not saved yet: save it to keep the values "
                                    "it used."));

@@ -1383,6 +1383,9 @@ protected:
                 if (frame->isVisible())
                     break;
             }
+            // Killed inside the save question: the world goes back as the death left it.
+            if (dead)
+                break;
             if (modified && !doc->IsModified() && !DocPath().isEmpty())
                 SavedAt(DocPath(), own, docJob, SerialNow());
             AfterStep();
@@ -2241,6 +2244,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // The oracle's, found in long mode from fresh seeds.
     {26000537, kEveryNow, "the oracle took what a run of the square alone marks from the picks before \"changed on "
                           "disk\" answered Yes opened the file again, picked whole: the texts it marked unread"},
+    {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
+     "a list text's value told as staying used, the job given back saved and opened again, the text set back to "
+     "it: the run marked it again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2249,8 +2255,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
-    {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
-     "a list text's value told as staying used, the text set back to it: the run marked it again"},
     {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
                           "older record of the job gave it back below the values that run used"},
     // Found with the date text at 2026-12-17: at the date the sequences read now the pumps fall

@@ -5868,8 +5868,9 @@ TEST_F(HostDeathTest, ARefusalRefusesEveryValueItNamesAndNoneEveryPartShares)
 
 // A counted run killed with parts written ahead: the job comes back past them, told that they
 // stay used. Set back onto any of them (a serial, a list file's line) the run is refused as the
-// values' note says, also once the job is saved over its file or under another name; set back
-// onto a value marked whole and never told, it marks that value once more.
+// values' note says, also once the job is saved over its file or under another name and opened
+// again from there; set back onto a value marked whole and never told, it marks that value once
+// more.
 TEST_F(HostDeathTest, AValueToldMaybeMarkedIsRefusedWhenItsTextIsSetBackToIt)
 {
     const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
@@ -5882,7 +5883,6 @@ TEST_F(HostDeathTest, AValueToldMaybeMarkedIsRefusedWhenItsTextIsSetBackToIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
-        const QString list = c.list ? QStringLiteral("L") : QString();
         auto setA = [this, &c](int v) {
             if (!c.list) {
                 Show(text, v);
@@ -5894,6 +5894,16 @@ TEST_F(HostDeathTest, AValueToldMaybeMarkedIsRefusedWhenItsTextIsSetBackToIt)
             }
             fennix->UpdataBoundBox(0);
             fennix->SetModifyFlag(1);
+        };
+        auto refused = [&](int v) {
+            SCOPED_TRACE(v);
+            ASSERT_NO_FATAL_FAILURE(setA(v));
+            ui.texts.clear();
+            const QByteArray was = Marked();
+            SetKind(ONE_AT_A_TIME);
+            EXPECT_NE(RunKind(1, 0, 0), 0);
+            EXPECT_EQ(Marked(), was);
+            EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is already marked"))) << ui.texts.join('|').toStdString();
         };
         if (c.list) {
             text->m_nVarKind = VARTEXT_LISTFILE;
@@ -5914,22 +5924,21 @@ TEST_F(HostDeathTest, AValueToldMaybeMarkedIsRefusedWhenItsTextIsSetBackToIt)
         gf_LeftRunsSaved(fennix.get(), savedTo);
         gf_SetCurFileName(savedTo);
         fennix->SetModifyFlag(0);
-        SetKind(ONE_AT_A_TIME);
-        for (int v : told) {
-            SCOPED_TRACE(v);
-            ASSERT_NO_FATAL_FAILURE(setA(v));
-            ui.texts.clear();
-            const QByteArray was = Marked();
-            EXPECT_NE(RunKind(1, 0, 0), 0);
-            EXPECT_EQ(Marked(), was);
-            EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is already marked"))) << ui.texts.join('|').toStdString();
-        }
+        for (int v : told)
+            refused(v);
+        openAs = c.savedAs ? savedTo : QString();
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        openAs.clear();
+        // Told once, at the crash: the reopen says nothing more.
+        EXPECT_TRUE(ui.texts.isEmpty()) << ui.texts.join('|').toStdString();
+        for (int v : told)
+            refused(v);
         const int whole = *told.begin() - 1;
         ASSERT_NO_FATAL_FAILURE(setA(whole));
         ui.texts.clear();
         const QByteArray was = Marked();
         EXPECT_EQ(RunKind(1, 0, 0), 0) << ui.texts.join('|').toStdString();
-        EXPECT_EQ(Marked().mid(was.size()), (list + QString::number(whole) + QLatin1Char('\n')).toUtf8());
+        EXPECT_EQ(Marked().mid(was.size()), QStringLiteral("%1%2\n").arg(c.list ? "L" : "").arg(whole).toUtf8());
         if (HasFailure())
             return;
     }
