@@ -2264,6 +2264,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "the job said to be back below that run's values"},
     {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
                           "this one's before a close), opened: that run's values marked again"},
+    // Found on a later tree; they broke on the tree before too.
+    {29000033, kEveryNow, "A and B grouped; another program's run on a copy put over the job, given back there and saved; "
+                          "\"changed on disk\" at a run here: B's values that run used marked again"},
+    {29000048, kEveryNow, "A and B grouped, another program's run with part saves, Save pick over new files, a start "
+                          "without a document: 1001 and 5001 marked again"},
+    {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
+                          "a run: 1001 and 5001 marked again"},
 };
 
 
