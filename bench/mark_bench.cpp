@@ -496,7 +496,7 @@ double WorstRecordPartMs(Fixture& f, int entities)
             part.Add(text);
             const auto t0 = std::chrono::steady_clock::now();
             const bool sent = record.Sent(part, text->m_strSnCur);
-            const bool marked = i == 0 || record.Marked();
+            const bool marked = i == 0 || record.Marked(record.OldestSent());
             if (i > 0)
                 worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             if (!sent || !marked)
@@ -568,7 +568,7 @@ void BM_SaveEndsARecordBesideManyNotes(benchmark::State& state)
             CPartTexts part;
             part.Add(text);
             record.Sent(part, text->m_strSnCur);
-            record.Marked();
+            record.Marked(record.OldestSent());
             record.End();
         }
         setSerial(++value);
@@ -624,7 +624,7 @@ void BM_SaveEndsARecordOfManyPartSaves(benchmark::State& state)
             for (int i = 0; i < saves; ++i)
                 record.Saving(path, QByteArray::number(value) + ':' + QByteArray::number(i));
             t0 = std::chrono::steady_clock::now();
-            record.Marked();
+            record.Marked(record.OldestSent());
             record.End();
         }
         setSerial(++value);

@@ -162,7 +162,7 @@ std::vector<QByteArray> SeedRecords()
                 part.Add(env.text);
                 record.Sent(part, env.text->m_strSnCur);
                 if (v == 1001)
-                    record.Marked();
+                    record.Marked(record.OldestSent());
             }
             if (edited)
                 record.End();

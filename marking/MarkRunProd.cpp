@@ -276,7 +276,7 @@ void CMarkRun::SyncParts()
     if (m_pZelDev->GetLaserCmdsRun(done) == 0)
         for (const CPartTexts& whole : m_ledger.DropWhole(done)) {
             ListMarked(whole);
-            m_record.Marked();
+            m_record.Marked(whole.Recorded());
         }
 }
 
@@ -376,22 +376,25 @@ void CMarkRun::SettleParts()
     }
     for (const CPartTexts& whole : m_ledger.DropWhole(done)) {
         ListMarked(whole);
-        m_record.Marked();
+        m_record.Marked(whole.Recorded());
     }
     const CPartLedger::End end = m_ledger.JudgeFirst(done);
     const QString again = m_ledger.Pending() == 1 && open ? openValues : m_ledger.FirstValues();
     // Latest first: the part being written, then the parts written ahead whole. A part whose
     // end could not be read, which the board ran into, keeps its values.
+    std::vector<quint64> given{m_part.Recorded()};
     m_part.GiveBack(*dev);
     m_part.Clear();
     const std::vector<CPartTexts*> ahead = m_ledger.Ahead();
     const size_t kept = end == CPartLedger::END_UNKNOWN && !ahead.empty() ? 1 : 0;
-    for (size_t i = ahead.size(); i > kept; --i)
+    for (size_t i = ahead.size(); i > kept; --i) {
         ahead[i - 1]->GiveBack(*dev);
+        given.push_back(ahead[i - 1]->Recorded());
+    }
     if (kept)
         ListMarked(*ahead.front());
     // The record names what stays used: the parts marked and the one the board cannot tell of.
-    m_record.GaveBack(kept);
+    m_record.GaveBack(given);
     const int whole = m_ledger.Whole();
     if (end == CPartLedger::END_CUT && !again.isEmpty())
         m_strPartNote = gf_Str(QStringLiteral("MARKSTR_PARTCUT"),

@@ -29,11 +29,18 @@ public:
     // The part takes the values of root, an entity of the document: the variable texts it
     // marks (itself, or anywhere inside it) join the list once each, with their values now.
     void Add(CEntity* root);
-    void Clear() { m_texts.clear(); }
+    void Clear()
+    {
+        m_texts.clear();
+        m_nRecorded = 0;
+    }
     bool IsEmpty() const { return m_texts.empty(); }
     // Some of the part's values were handed to the board.
     bool AnyReached() const;
     const std::vector<Text>& Texts() const { return m_texts; }
+    // The number the run's record gave the part as it was sent (0: not recorded).
+    quint64 Recorded() const { return m_nRecorded; }
+    void SetRecorded(quint64 number) { m_nRecorded = number; }
 
     // The board is handed ent to mark: the list's texts it is or holds are reached.
     void Reach(const CEntity* ent);
@@ -64,4 +71,5 @@ private:
     Text* Find(const CEntity* ent);
 
     std::vector<Text> m_texts;
+    quint64 m_nRecorded = 0;
 };

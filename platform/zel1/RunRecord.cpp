@@ -2294,8 +2294,8 @@ QByteArray CRunRecord::Whole(qint64& head) const
     head = data.size();
     if (!m_lastMarked.isEmpty())
         data += m_lastMarked + runbytes::Entry(runbytes::ENTRY_MARKED, QByteArray());
-    for (const QByteArray& e : m_pending)
-        data += e;
+    for (const Pending& p : m_pending)
+        data += p.entry;
     return data;
 }
 
@@ -2417,8 +2417,9 @@ QString CRunRecord::CannotWriteText() const
         .arg(m_strFolder);
 }
 
-bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
+bool CRunRecord::Sent(CPartTexts& part, const QString& values)
 {
+    part.SetRecorded(0);
     if (!IsActive() || part.IsEmpty())
         return true;
     const size_t known = m_texts.size();
@@ -2439,10 +2440,12 @@ bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
     const QByteArray first = m_texts.size() > known ? runbytes::Entry(runbytes::ENTRY_FIRST, body) : QByteArray();
     if (!first.isEmpty())
         m_firsts.push_back(first);
-    m_pending.push_back(entry);
+    m_pending.push_back({m_nLastPart + 1, entry});
     m_nPendingBytes += entry.size();
-    if (Put(first + entry))
+    if (Put(first + entry)) {
+        part.SetRecorded(++m_nLastPart);
         return true;
+    }
     m_nPendingBytes -= entry.size();
     m_pending.pop_back();
     if (!first.isEmpty())
@@ -2451,32 +2454,50 @@ bool CRunRecord::Sent(const CPartTexts& part, const QString& values)
     return false;
 }
 
-bool CRunRecord::Marked()
+bool CRunRecord::Marked(quint64 part)
 {
-    if (!m_bMade || m_pending.empty())
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(), [part](const Pending& p) { return p.part == part; });
+    if (!m_bMade || part == 0 || it == m_pending.end())
         return true;
-    m_nPendingBytes -= m_pending.front().size();
-    m_lastMarked = std::move(m_pending.front());
-    m_pending.pop_front();
+    const bool oldest = it == m_pending.begin();
+    m_nPendingBytes -= it->entry.size();
+    m_lastMarked = std::move(it->entry);
+    m_pending.erase(it);
     // A marked part the record misses is settled as not known marked: listed once, kept used.
     // Its mark must not be missed by the entries after it, which would be read one part late.
-    if (Put(runbytes::Entry(runbytes::ENTRY_MARKED, QByteArray())))
+    // The file's mark names the oldest part: a later one, marked while an older stays named,
+    // is written whole.
+    if (oldest ? Put(runbytes::Entry(runbytes::ENTRY_MARKED, QByteArray())) : Rewrite())
         return true;
     m_bStale = true;
     return false;
 }
 
-void CRunRecord::GaveBack(size_t kept)
+void CRunRecord::GaveBack(const std::vector<quint64>& parts)
 {
-    if (!m_bMade || m_pending.size() <= kept)
+    if (!m_bMade)
         return;
-    const size_t n = m_pending.size() - kept;
-    for (size_t i = 0; i < n; ++i) {
-        m_nPendingBytes -= m_pending.back().size();
-        m_pending.pop_back();
+    const auto given = [&parts](const Pending& p) { return std::find(parts.begin(), parts.end(), p.part) != parts.end(); };
+    // The file's note of parts given back names the newest: other parts are written whole.
+    size_t newest = 0;
+    while (newest < m_pending.size() && given(m_pending[m_pending.size() - 1 - newest]))
+        ++newest;
+    const auto n = std::count_if(m_pending.begin(), m_pending.end(), given);
+    if (n == 0)
+        return;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (!given(*it)) {
+            ++it;
+            continue;
+        }
+        m_nPendingBytes -= it->entry.size();
+        it = m_pending.erase(it);
     }
     // Not noted, the parts stay named: used, as a death would leave them.
-    Put(runbytes::Entry(runbytes::ENTRY_GIVENBACK, runbytes::GivenBackBody(quint32(n))));
+    if (size_t(n) == newest)
+        Put(runbytes::Entry(runbytes::ENTRY_GIVENBACK, runbytes::GivenBackBody(quint32(n))));
+    else
+        m_bStale = !Rewrite();
 }
 
 namespace {

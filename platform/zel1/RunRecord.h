@@ -59,8 +59,8 @@
 //   none -> live         CRunRecord::WriteFirst, at the run's first part: the copy's file, then
 //                        the record renamed into place (a record it replaces there leaves its
 //                        note first)
-//   live -> live         CRunRecord::Sent, Marked, GaveBack, Saving (through Put: Append, or
-//                        Rewrite whole)
+//   live -> live         CRunRecord::Sent, Marked, GaveBack (by the parts' numbers), Saving
+//                        (through Put: Append, or Rewrite whole)
 //   live -> ended        CRunRecord::End (ENTRY_END); the document keeps it (LeftOnDoc::kept)
 //   live -> left         the program dies; its lock goes with it
 //   left, ended -> taken TakeIn, called by SettleFound (gf_SettleLeftRun, at an open),
@@ -191,15 +191,19 @@ public:
     // neither beside the document nor in the program's folder, and what to do.
     QString CannotWriteText() const;
     // Before anything of the part reaches the board. False when the record cannot be written:
-    // the part must not be sent.
-    bool Sent(const CPartTexts& part, const QString& values);
-    // The oldest part sent and not yet marked was marked whole. False when the record could
-    // not note it: it then names the part as not known marked, and the next part is sent only
-    // when the record is written whole again.
-    bool Marked();
-    // The run took back the values of every part sent and not known marked but the oldest
-    // kept: the record no longer names them.
-    void GaveBack(size_t kept);
+    // the part must not be sent. The record numbers the part (CPartTexts::Recorded): the run
+    // names it by that number when the board marked it or the run took it back, so that what
+    // the run counts and what the record names cannot fall out of step.
+    bool Sent(CPartTexts& part, const QString& values);
+    // The part numbered so was marked whole. False when the record could not note it: it then
+    // names the part as not known marked, and the next part is sent only when the record is
+    // written whole again. A number the record does not name as sent is passed over.
+    bool Marked(quint64 part);
+    // The oldest part sent that the record does not know marked (0: none).
+    quint64 OldestSent() const { return m_pending.empty() ? 0 : m_pending.front().part; }
+    // The run took back the values of the parts numbered so: the record no longer names them.
+    // Any other part sent and not known marked stays named.
+    void GaveBack(const std::vector<quint64>& parts);
     // The run settled its parts: the record takes the texts as the run left them and stays
     // until a save of the document holds them (with "Save after each part", the save the run
     // left on disk may already); a run that wrote no part leaves none.
@@ -252,8 +256,15 @@ private:
     // writes to it again.
     bool m_bStale = false;
     qint64 m_nSize = 0;
-    // The entries of the parts sent and not yet marked: what a rewrite keeps.
-    std::deque<QByteArray> m_pending;
+    // The entries of the parts sent and not yet marked, by their numbers, in the order sent:
+    // what a rewrite keeps.
+    struct Pending
+    {
+        quint64 part = 0;
+        QByteArray entry;
+    };
+    std::deque<Pending> m_pending;
+    quint64 m_nLastPart = 0;
     qint64 m_nPendingBytes = 0;
     // The entry of the last part marked: the texts go on after it when none is pending.
     QByteArray m_lastMarked;

@@ -612,7 +612,7 @@ bool CRingMark::UsePartValues()
     // Marked whole: the export files list the ring's values.
     const QStringList failed = m_part.WriteExports();
     // After the export files: a death before this lists the ring's values once on settling.
-    m_record.Marked();
+    m_record.Marked(m_part.Recorded());
     if (failed.isEmpty())
         return true;
     m_strUnlisted = gf_RingStr("MARKSTR_UNLISTED", "The values %1 were marked but cannot be written to %2.")

@@ -6648,7 +6648,7 @@ TEST_F(VarTextRunTest, TheRecordOfARunKeepsItsPartsAheadAndIgnoresADamagedTail)
             ASSERT_TRUE(send(record, v));
             ends.push_back(QFileInfo(path).size());
         }
-        record.Marked();
+        record.Marked(record.OldestSent());
         ends.push_back(QFileInfo(path).size());
     }
     const QByteArray whole = workDir.readFile("job.tlx.run");
@@ -6687,7 +6687,7 @@ TEST_F(VarTextRunTest, TheRecordOfARunKeepsItsPartsAheadAndIgnoresADamagedTail)
     for (int v = 1; v <= parts; ++v) {
         ASSERT_TRUE(send(record, v));
         if (v > 2)
-            record.Marked();
+            record.Marked(record.OldestSent());
     }
     EXPECT_LT(QFileInfo(path).size(), parts * (ends[1] - ends[0]) / 4);
     EXPECT_EQ(read(workDir.readFile("job.tlx.run")), (QStringList{"2499", "2500"}));
@@ -6723,6 +6723,62 @@ QStringList LeftValues(const QString& path)
 
 } // namespace
 
+// The run names its parts to the record by the numbers the record gave them: a part marked or
+// given back is that part whatever else the record names, and a number it does not know
+// changes nothing. What the file says after each step, read back.
+TEST_F(VarTextRunTest, TheRecordMarksAndGivesBackThePartsTheRunNamesByNumber)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString path = workDir.filePath("job.tlx.run");
+    enum Act { MARK, GIVE };
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<Act, std::vector<int>>> acts;   // parts by the value they sent
+        QStringList left;
+        const char* lastMarked;
+    } cases[] = {
+        {"the oldest marked, the newest given back", {{MARK, {1}}, {GIVE, {3}}}, {"2"}, "1"},
+        {"a later part marked while an older stays named", {{MARK, {2}}}, {"1", "3"}, "2"},
+        {"a middle part given back", {{GIVE, {2}}}, {"1", "3"}, ""},
+        {"the two newest given back", {{MARK, {1}}, {GIVE, {2, 3}}}, {}, "1"},
+        {"a part not sent, or marked already, changes nothing", {{MARK, {1}}, {MARK, {1, 0, 99}}, {GIVE, {0, 99}}},
+         {"2", "3"}, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        std::map<int, quint64> numbers{{0, 0}, {99, 99}};
+        CRunRecord record;
+        record.Begin(path, workDir.filePath("job.tlx"), false);
+        for (int v = 1; v <= 3; ++v) {
+            text->m_strSnCur = QString::number(v);
+            text->UpdateValue();
+            CPartTexts part;
+            part.Add(text);
+            ASSERT_TRUE(record.Sent(part, QString::number(v)));
+            ASSERT_NE(part.Recorded(), 0u);
+            numbers[v] = part.Recorded();
+        }
+        for (const auto& [act, values] : c.acts) {
+            std::vector<quint64> parts;
+            for (int v : values)
+                parts.push_back(numbers.at(v));
+            if (act == GIVE)
+                record.GaveBack(parts);
+            else
+                for (quint64 n : parts)
+                    EXPECT_TRUE(record.Marked(n));
+        }
+        EXPECT_EQ(LeftValues(path), c.left);
+        CRunRecord::Left left;
+        ASSERT_TRUE(CRunRecord::Read(path, left));
+        EXPECT_EQ(left.lastMarked.values, QString::fromLatin1(c.lastMarked));
+        record.End();
+    }
+}
+
 // Parts 1 and 2 sent, the disk fills while the note that 1 was marked is written (5 bytes of it
 // taken), then 3 and 4: no entry follows the cut one. The record is written whole again, or,
 // while the disk stays full, the next part is refused until it can be.
@@ -6749,7 +6805,7 @@ TEST_F(VarTextRunTest, AFailedWriteOfTheRecordLeavesNoEntryAfterACutOne)
         ASSERT_TRUE(SendValue(record, text, 2));
         disk.bytesLeft = 5;
         disk.freesAfterFull = c.frees;
-        EXPECT_EQ(record.Marked(), c.frees);
+        EXPECT_EQ(record.Marked(record.OldestSent()), c.frees);
         EXPECT_EQ(SendValue(record, text, 3), c.frees);
         EXPECT_EQ(SendValue(record, text, 4), c.frees);
         EXPECT_GT(disk.failedWrites, 0);
@@ -6781,7 +6837,7 @@ TEST_F(VarTextRunTest, ARecordThatCannotBeWrittenAgainTakesTheRunsOrderlyEnd)
     for (int v = 1002; v <= 1150; ++v) {
         EXPECT_TRUE(SendValue(record, text, v)) << v;
         if (v - 1001 >= 3)
-            EXPECT_TRUE(record.Marked()) << v;
+            EXPECT_TRUE(record.Marked(record.OldestSent())) << v;
     }
     EXPECT_GT(QFileInfo(path).size(), 1 << 20);
     EXPECT_GT(disk.failedWrites, 0) << "the record was not to be written again";
@@ -6819,7 +6875,7 @@ TEST_F(VarTextRunTest, TheRecordWrittenAgainDoesNotWriteTheJobAgain)
     EXPECT_GE(first, copy.size());
     for (int v = 1002; v <= 1400; ++v) {
         ASSERT_TRUE(SendValue(record, text, v)) << v;
-        ASSERT_TRUE(record.Marked()) << v;
+        ASSERT_TRUE(record.Marked(record.OldestSent())) << v;
     }
     EXPECT_LT(QFileInfo(path).size(), 1 << 20) << "never written again whole";
     EXPECT_LT(disk.savedBytes - first, copy.size());
@@ -6961,7 +7017,7 @@ TEST_F(VarTextRunTest, ARecordPlaceHoldingALinkIsNoPlainFile)
         EXPECT_EQ(record.SettleAndBegin(fennix.get(), job, false).contains(QStringLiteral("is not a plain file")),
                   to == target);
         EXPECT_TRUE(SendValue(record, text, 1));
-        EXPECT_TRUE(record.Marked());
+        EXPECT_TRUE(record.Marked(record.OldestSent()));
         EXPECT_TRUE(SendValue(record, text, 2));
         EXPECT_EQ(LeftValues(CRunRecord::StatePathFor(job, fennix.get())), QStringList{"2"});
         record.End();
@@ -6977,7 +7033,7 @@ TEST_F(VarTextRunTest, ARecordPlaceHoldingALinkIsNoPlainFile)
     record.Begin(path, job, false);
     ASSERT_TRUE(SendValue(record, text, 1));
     disk.bytesLeft = 0;
-    EXPECT_FALSE(record.Marked());
+    EXPECT_FALSE(record.Marked(record.OldestSent()));
     disk.bytesLeft = -1;
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::link(target, path));
@@ -7072,7 +7128,7 @@ TEST_F(VarTextRunTest, ARecordTheDiskCutsIsNeverReportedWritten)
     {
         const CFileRoom room(rlim_t(before.size() + 5));
         ASSERT_TRUE(room.IsSet());
-        EXPECT_FALSE(record.Marked()) << "a marked note cut short";
+        EXPECT_FALSE(record.Marked(record.OldestSent())) << "a marked note cut short";
         EXPECT_FALSE(SendValue(record, text, 2)) << "a record written again whole, cut";
     }
     EXPECT_EQ(workDir.readFile("job.tlx.run"), before);
@@ -7099,7 +7155,7 @@ TEST_F(VarTextRunTest, TheRecordStaysReadableWhereverTheDiskFills)
             ASSERT_TRUE(SendValue(record, text, 1));
             ASSERT_TRUE(SendValue(record, text, 2));
             disk.bytesLeft = room;
-            const bool took = marking ? record.Marked() : SendValue(record, text, 3);
+            const bool took = marking ? record.Marked(record.OldestSent()) : SendValue(record, text, 3);
             const QStringList before{"1", "2"};
             const QStringList after = marking ? QStringList{"2"} : QStringList{"1", "2", "3"};
             EXPECT_EQ(LeftValues(path), took ? after : before);
