@@ -24,6 +24,7 @@
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
+#include "tests/support/CheckingBuild.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 
@@ -1526,11 +1527,6 @@ protected:
     // The paces the sweeps of a press across a part run at. The checking build runs the host
     // several times slower than the board's real time allows a look to keep up with, so there
     // the sweeps run on the instant board only.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOLVEX_HOST_SLOWED 1
-#endif
-#endif
 #ifdef TOLVEX_HOST_SLOWED
     static constexpr double SWEEP_PACES[] = {0.0};
 #else

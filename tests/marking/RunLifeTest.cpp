@@ -57,6 +57,7 @@
 #include "platform/zel1/ZelCfg.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/CheckingBuild.h"
 #include "tests/support/FixedText.h"
 #include "tests/support/HostDeath.h"
 #include "tests/support/ReadOnlyFolder.h"
@@ -2313,6 +2314,14 @@ class MendedSeeds : public RunLifeTest, public ::testing::WithParamInterface<siz
 {
 public:
     static constexpr size_t SLICES = 8;
+    // The checking build looks for memory faults, not for values marked twice: the steps of
+    // one seed in REPLAY_STRIDE run there the code the others run, and the normal build replays
+    // every seed.
+#ifdef TOLVEX_HOST_SLOWED
+    static constexpr size_t REPLAY_STRIDE = 4;
+#else
+    static constexpr size_t REPLAY_STRIDE = 1;
+#endif
 };
 
 TEST_P(MendedSeeds, StayMended)
@@ -2320,7 +2329,7 @@ TEST_P(MendedSeeds, StayMended)
     const size_t n = std::size(kMendedSeeds), from = GetParam() * n / SLICES, to = (GetParam() + 1) * n / SLICES;
     for (size_t i = from; i < to; ++i) {
         const auto& s = kMendedSeeds[i];
-        if (BreaksAgain(s.seed))
+        if (i % REPLAY_STRIDE != 0 || BreaksAgain(s.seed))
             continue;
         const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
         EXPECT_TRUE(broke.empty()) << s.broke << "\n" << broke;
