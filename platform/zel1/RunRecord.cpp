@@ -551,13 +551,10 @@ struct Kept
 using UsedNote = runbytes::EndedNote;
 
 // What records left on an open document: values no text of it steps past, the records it took
-// in, and those it was told of. Known by a stamp on the document's root (its value key, which
-// no text shares), so that the document opened anew or made new, or another at the same
-// address, starts with none.
-struct LeftOnDoc
+// in, and those it was told of. The document owns it, so that the document opened anew or made
+// new (gf_ForgetLeftRuns), or another, starts with none.
+struct LeftOnDoc : CFennix::Session
 {
-    const CFennix* doc = nullptr;
-    quint64 stamp = 0;
     QSet<QString> refused;
     std::vector<Kept> kept;
     QSet<QString> told;   // RecordId
@@ -636,28 +633,18 @@ struct LeftOnDoc
     }
 };
 
-std::vector<LeftOnDoc>& LeftOnDocs()
-{
-    static std::vector<LeftOnDoc> all;
-    return all;
-}
-
 LeftOnDoc* LeftOn(const CFennix* doc, bool make)
 {
-    static quint64 lastStamp = quint64(1) << 62;
     if (!doc)
         return nullptr;
-    std::vector<LeftOnDoc>& all = LeftOnDocs();
-    auto it = std::find_if(all.begin(), all.end(), [doc](const LeftOnDoc& l) { return l.doc == doc; });
-    if (it != all.end() && it->stamp == doc->GetValueKey())
-        return &*it;
-    if (it != all.end())
-        all.erase(it);
+    if (auto* on = dynamic_cast<LeftOnDoc*>(doc->GetSession()))
+        return on;
     if (!make)
         return nullptr;
-    doc->SetValueKey(++lastStamp);
-    all.push_back({doc, lastStamp, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}});
-    return &all.back();
+    auto on = std::make_unique<LeftOnDoc>();
+    LeftOnDoc* made = on.get();
+    doc->SetSession(std::move(on));
+    return made;
 }
 
 // A record as one run's: its place and its run's key.
@@ -2978,7 +2965,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
 void gf_ForgetLeftRuns(const CFennix* doc)
 {
     if (LeftOn(doc, false))
-        doc->SetValueKey(0);
+        doc->SetSession(nullptr);
 }
 
 bool gf_LeftRunRefuses(const CFennix* doc, const QString& value)

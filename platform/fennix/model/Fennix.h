@@ -48,6 +48,18 @@ public:
     int AssignFrom(const CEntity*) override { return 0; }
     CFennix* AsFennix() override { return this; }
 
+    // ---- what the program keeps of the document while it is open ----
+    // Kept beside the entities by the layers above (what runs the program did not finish left
+    // on it): made by whoever needs it, gone with the document or when it is forgotten.
+    class Session
+    {
+    public:
+        virtual ~Session() = default;
+    };
+    Session* GetSession() const { return m_pSession.get(); }
+    // The session before is gone; null forgets it.
+    void SetSession(std::unique_ptr<Session> session) const { m_pSession = std::move(session); }
+
     // ---- undo ----
     // Binds the undo manager (not owned). Without one, steps are applied and not kept.
     void SetUndoMgr(CUndoMgr* mgr);
@@ -208,6 +220,7 @@ private:
     void SetChangedOutsideSteps();
 
     CUndoMgr* m_pUndoMgr = nullptr;
+    mutable std::unique_ptr<Session> m_pSession;
     CUndoMgr* m_pLocalUndo = nullptr;   // used while no undo manager is bound
     int m_nUndoDepth = 0;
     int m_nPickDepth = 0;
