@@ -806,6 +806,22 @@ TextPlaces IndexTexts(CEntity* root)
     return out;
 }
 
+// The text of identity among places: the one at place where that text stands there, else the
+// only one of that identity wherever it stands (a group made or taken apart moves a text, it
+// makes no other text of it); null where there is none, or more than one.
+CEntity* FindText(const TextPlaces& places, const std::vector<int>& place, const QByteArray& identity)
+{
+    if (identity.isEmpty())
+        return nullptr;
+    if (const auto at = places.find(place); at != places.end() && gf_TextIdentity(at->second) == identity)
+        return at->second;
+    CEntity* found = nullptr;
+    for (const auto& [elsewhere, ent] : places)
+        if (gf_TextIdentity(ent) == identity && std::exchange(found, ent))
+            return nullptr;
+    return found;
+}
+
 // The state folder as the program uses it.
 QString StateDir()
 {
@@ -1635,11 +1651,9 @@ RecordedTexts Recall(const CRunRecord::Left& left, CEntity* root)
     const TextPlaces places = IndexTexts(root);
     for (Recorded& r : recorded.all) {
         r.stood = ReadState(r.last->state);
-        const auto live = places.find(r.place);
         // In place, what else became of the document stays out.
-        if (r.stood && live != places.end() && live->second->GetType() == r.type
-            && gf_TextIdentity(live->second) == gf_TextIdentity(r.stood.get()))
-            r.live = live->second;
+        if (r.stood)
+            r.live = FindText(places, r.place, gf_TextIdentity(r.stood.get()));
     }
     return recorded;
 }
@@ -2991,11 +3005,12 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
     // Values doc refuses already were named when it began to: they are not named again.
     const LeftOnDoc* known = LeftOn(doc, false);
     for (const auto& [place, ent] : IndexTexts(doc)) {
-        const auto there = onFile.find(place);
+        CEntity* filed = FindText(onFile, place, gf_TextIdentity(ent));
+        if (const auto there = onFile.find(place); !filed && there != onFile.end())
+            filed = there->second;
         const CVarText* own = gf_GetVarText(ent);
-        if (there == onFile.end() || there->second->GetType() != ent->GetType() || !own || !own->TakesOwnValues())
+        if (!filed || filed->GetType() != ent->GetType() || !own || !own->TakesOwnValues())
             continue;
-        CEntity* filed = there->second;
         if (auto* plain = dynamic_cast<CEntText*>(filed); plain && plain->m_bVarText)
             plain->UpdateValue();
         const QStringList target = gf_GetVarText(filed)->GetPartValues();

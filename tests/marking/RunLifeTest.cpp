@@ -2241,6 +2241,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "program marks through it values the run used"},
     {26000061, kEveryNow, "Save pick of the texts over the job's own file, a run: its record named the job by that file, "
                           "the job given back without the square and B's values marked again"},
+    {29000033, kEveryNow, "A and B grouped; another program's run on a copy put over the job, given back there and saved; "
+                          "\"changed on disk\" at a run here: B's values that run used marked again"},
+    {29000048, kEveryNow, "A and B grouped, another program's run with part saves, Save pick over new files, a start "
+                          "without a document: 1001 and 5001 marked again"},
     // The oracle's, found in long mode from fresh seeds.
     {26000537, kEveryNow, "the oracle took what a run of the square alone marks from the picks before \"changed on "
                           "disk\" answered Yes opened the file again, picked whole: the texts it marked unread"},
@@ -2265,10 +2269,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
                           "this one's before a close), opened: that run's values marked again"},
     // Found on a later tree; they broke on the tree before too.
-    {29000033, kEveryNow, "A and B grouped; another program's run on a copy put over the job, given back there and saved; "
-                          "\"changed on disk\" at a run here: B's values that run used marked again"},
-    {29000048, kEveryNow, "A and B grouped, another program's run with part saves, Save pick over new files, a start "
-                          "without a document: 1001 and 5001 marked again"},
     {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
                           "a run: 1001 and 5001 marked again"},
 };
