@@ -6942,6 +6942,63 @@ TEST_F(VarTextRunTest, TheRecordReadsBackWhatItWrites)
     gf_SetCurFileName(QString());
 }
 
+// A run of job.tlx dies after part 3; the job's file is then saved with A moved into a group, or
+// out of one, since (a document that did not take the record in), which the record learns.
+// Opened, the file is of content the record knows: the job comes back in place, and A, found
+// where it stands now, goes on past the values the run used.
+TEST_F(VarTextRunTest, ARecordTakenBackInPlaceFindsItsTextWhereverAGroupMovedIt)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_bExport = 0;
+    text->SetName(QStringLiteral("A"));
+    auto* b = static_cast<CEntText*>(text->GetTreeCopy());
+    b->SetName(QStringLiteral("B"));
+    b->m_strSnStart = b->m_strSnCur = QStringLiteral("5001");
+    b->UpdateValue();
+    ASSERT_TRUE(b->InsertToChildTail(fennix.get()));
+    // Last, so that grouping A moves B as well: B [0], A [1, 0].
+    auto* group = new CEntGroup;
+    ASSERT_TRUE(group->InsertToChildTail(fennix.get()));
+    auto stand = [&](bool grouped) {
+        text->Remove();
+        ASSERT_TRUE(grouped ? text->InsertToChildTail(group) : text->InsertToChildHead(fennix.get()));
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1");
+        text->UpdateValue();
+    };
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    gf_SetCurFileName(job);
+    for (const bool ranGrouped : {false, true}) {
+        SCOPED_TRACE(ranGrouped ? "ran grouped, saved at the top" : "ran at the top, saved grouped");
+        gf_ForgetLeftRuns(fennix.get());
+        ASSERT_NO_FATAL_FAILURE(stand(ranGrouped));
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+        {
+            CRunRecord record;
+            record.Begin(path, job, false);
+            for (int v = 1; v <= 3; ++v)
+                ASSERT_TRUE(SendValue(record, text, v));
+        }
+        // A document that holds the job otherwise refuses the record at a run's start that
+        // sends nothing, and is saved over the job.
+        ASSERT_NO_FATAL_FAILURE(stand(!ranGrouped));
+        fennix->SetModifyFlag(1);
+        {
+            CRunRecord refusing;
+            refusing.SettleAndBegin(fennix.get(), job, false);
+        }
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsSaved(fennix.get(), job);
+        fennix->SetModifyFlag(0);
+        gf_ForgetLeftRuns(fennix.get());
+        const QString note = gf_SettleLeftRun(fennix.get(), job);
+        EXPECT_TRUE(note.contains(QStringLiteral("The job is back as its run had it"))) << note.toStdString();
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("4")) << note.toStdString();
+        EXPECT_EQ(b->m_strSnCur, QStringLiteral("5001"));
+        QFile::remove(path);
+    }
+    gf_SetCurFileName(QString());
+}
+
 // What stands where the record goes and is no plain file (a FIFO waits for a writer to open) is
 // neither read nor written: opening and settling go on at once, and the run keeps its record in
 // the program's own folder instead, as where the document's folder takes none, and says so.
