@@ -2269,8 +2269,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
                           "this one's before a close), opened: that run's values marked again"},
     // Found on a later tree; they broke on the tree before too.
+    // The group plays no part: an edit in its place breaks the same, as 25000275 does.
     {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
                           "a run: 1001 and 5001 marked again"},
+    // Found on this tree after 25000179, which runs on into it; it breaks without its group too.
+    {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
+                          "here marked 1002 and 5002 again"},
 };
 
 
