@@ -793,6 +793,29 @@ TextPlaces IndexTexts(CEntity* root)
     return out;
 }
 
+// A document's variable texts as a record or another version of the job finds them again.
+struct TextFinder
+{
+    TextPlaces places;
+    std::multimap<QByteArray, CEntity*> byIdentity;   // made at the first look away from a place
+
+    // The text of identity: the one at place where that text stands there, else the only one of
+    // that identity wherever it stands (a group made or taken apart moves a text, it makes no
+    // other text of it); null where there is none, or more than one.
+    CEntity* Find(const std::vector<int>& place, const QByteArray& identity)
+    {
+        if (identity.isEmpty())
+            return nullptr;
+        if (const auto at = places.find(place); at != places.end() && gf_TextIdentity(at->second) == identity)
+            return at->second;
+        if (byIdentity.empty())
+            for (const auto& [at, ent] : places)
+                byIdentity.emplace(gf_TextIdentity(ent), ent);
+        const auto [from, to] = byIdentity.equal_range(identity);
+        return from != to && std::next(from) == to ? from->second : nullptr;
+    }
+};
+
 // The state folder as the program uses it.
 QString StateDir()
 {
@@ -1619,14 +1642,12 @@ RecordedTexts Recall(const CRunRecord::Left& left, CEntity* root)
         }
     for (const CRunRecord::Text& t : left.final)
         recorded.At(t).last = &t;
-    const TextPlaces places = IndexTexts(root);
+    TextFinder texts{IndexTexts(root), {}};
     for (Recorded& r : recorded.all) {
         r.stood = ReadState(r.last->state);
-        const auto live = places.find(r.place);
         // In place, what else became of the document stays out.
-        if (r.stood && live != places.end() && live->second->GetType() == r.type
-            && gf_TextIdentity(live->second) == gf_TextIdentity(r.stood.get()))
-            r.live = live->second;
+        if (r.stood)
+            r.live = texts.Find(r.place, gf_TextIdentity(r.stood.get()));
     }
     return recorded;
 }
@@ -2990,7 +3011,7 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
     if (!doc || docPath.isEmpty() || !ReadPlainFile(docPath, MAX_COPY_BYTES, data) || data.size() > MAX_COPY_BYTES
         || ReadTlxEntities(data, &file) != TLXF_OK)
         return QString();
-    const TextPlaces onFile = IndexTexts(&file);
+    TextFinder onFile{IndexTexts(&file), {}};
     QSet<QString> passed;
     QStringList ranges;
     // Each text of doc stepped on, as a run steps it, to where the file's stands: a text the
@@ -2999,11 +3020,12 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
     // Values doc refuses already were named when it began to: they are not named again.
     const LeftOnDoc* known = LeftOn(doc, false);
     for (const auto& [place, ent] : IndexTexts(doc)) {
-        const auto there = onFile.find(place);
+        CEntity* filed = onFile.Find(place, gf_TextIdentity(ent));
+        if (const auto there = onFile.places.find(place); !filed && there != onFile.places.end())
+            filed = there->second;
         const CVarText* own = gf_GetVarText(ent);
-        if (there == onFile.end() || there->second->GetType() != ent->GetType() || !own || !own->TakesOwnValues())
+        if (!filed || filed->GetType() != ent->GetType() || !own || !own->TakesOwnValues())
             continue;
-        CEntity* filed = there->second;
         if (auto* plain = dynamic_cast<CEntText*>(filed); plain && plain->m_bVarText)
             plain->UpdateValue();
         const QStringList target = gf_GetVarText(filed)->GetPartValues();

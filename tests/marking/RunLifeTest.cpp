@@ -2242,6 +2242,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "program marks through it values the run used"},
     {26000061, kEveryNow, "Save pick of the texts over the job's own file, a run: its record named the job by that file, "
                           "the job given back without the square and B's values marked again"},
+    {29000033, kEveryNow, "A and B grouped; another program's run on a copy put over the job, given back there and saved; "
+                          "\"changed on disk\" at a run here: B's values that run used marked again"},
+    {29000048, kEveryNow, "A and B grouped, another program's run with part saves, Save pick over new files, a start "
+                          "without a document: 1001 and 5001 marked again"},
+    // Found with the date text at 2026-12-17 (the sequences read 2026-12-16 now, where the pumps
+    // fall elsewhere and it held before its mend too).
+    {25000179, kEveryNow, "another program's orderly run; the held document, grouped and refused its record, saved over "
+                          "the job: opened, that record taken back in place stepped nothing (A stood in the group), "
+                          "the job said to be back below that run's values"},
     // The oracle's, found in long mode from fresh seeds.
     {26000537, kEveryNow, "the oracle took what a run of the square alone marks from the picks before \"changed on "
                           "disk\" answered Yes opened the file again, picked whole: the texts it marked unread"},
@@ -2258,20 +2267,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // today spelt out, so that the seeds keep their steps when more switches come).
     {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
                           "older record of the job gave it back below the values that run used"},
-    // Found with the date text at 2026-12-17: at the date the sequences read now the pumps fall
-    // elsewhere and it holds.
-    {25000179, kEveryNow, "another program's orderly run; the held document, grouped and refused its record, saved over "
-                          "the job: opened, that record taken back in place stepped nothing (A stood in the group), "
-                          "the job said to be back below that run's values"},
     {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
                           "this one's before a close), opened: that run's values marked again"},
     // Found on a later tree; they broke on the tree before too.
-    {29000033, kEveryNow, "A and B grouped; another program's run on a copy put over the job, given back there and saved; "
-                          "\"changed on disk\" at a run here: B's values that run used marked again"},
-    {29000048, kEveryNow, "A and B grouped, another program's run with part saves, Save pick over new files, a start "
-                          "without a document: 1001 and 5001 marked again"},
+    // The group plays no part: an edit in its place breaks the same, as 25000275 does.
     {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
                           "a run: 1001 and 5001 marked again"},
+    // Found on this tree after 25000179, which runs on into it; it breaks without its group too.
+    {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
+                          "here marked 1002 and 5002 again"},
 };
 
 

@@ -66,6 +66,7 @@
 #include <numeric>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -444,6 +445,51 @@ TEST_F(VarTextRunTest, RollbackOfUnmarkedPartsTakesSerialsBack)
     EXPECT_EQ(fennix->GetRunValues().Ranges(), QStringList{"1"});
     StepBack(1);
     EXPECT_TRUE(fennix->GetRunValues().IsEmpty());
+}
+
+// Another program's run took A and B of job.tlx two parts on, while the document here holds the
+// job as it was: A stands in a group on one side only (a group made, or taken apart, since). A
+// run of the document as held (No at the file changed on disk) refuses what that run used, of
+// each text wherever it stands, and names it.
+TEST_F(VarTextRunTest, ValuesAnotherProgramUsedOnTheFileAreRefusedWhereverAGroupMovedATextSince)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->SetName(QStringLiteral("A"));
+    auto* b = static_cast<CEntText*>(text->GetTreeCopy());
+    b->SetName(QStringLiteral("B"));
+    ASSERT_TRUE(b->InsertToChildTail(fennix.get()));
+    // Last, so that grouping A moves B as well: B [0], A [1, 0].
+    auto* group = new CEntGroup;
+    ASSERT_TRUE(group->InsertToChildTail(fennix.get()));
+    auto stand = [&](bool grouped, int a, int bValue) {
+        text->Remove();
+        ASSERT_TRUE(grouped ? text->InsertToChildTail(group) : text->InsertToChildHead(fennix.get()));
+        for (auto [t, start, now] : {std::tuple{text, 1001, a}, std::tuple{b, 5001, bValue}}) {
+            t->m_strSnStart = QString::number(start);
+            t->m_strSnCur = QString::number(now);
+            t->UpdateValue();
+        }
+    };
+    const QString job = workDir.filePath("job.tlx");
+    const struct { const char* name; bool fileGrouped, docGrouped; } cases[] = {
+        {"A at the top in both", false, false},
+        {"A grouped here since", false, true},
+        {"A grouped on the file, taken out here", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_ForgetLeftRuns(fennix.get());
+        ASSERT_NO_FATAL_FAILURE(stand(c.fileGrouped, 1003, 5003));
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+        ASSERT_NO_FATAL_FAILURE(stand(c.docGrouped, 1001, 5001));
+        const QString told = gf_ValuesPassedOnFile(fennix.get(), job, true);
+        for (const char* range : {"\"A\" \"1001\" to \"1002\"", "\"B\" \"5001\" to \"5002\""})
+            EXPECT_TRUE(told.contains(QString::fromLatin1(range))) << told.toStdString();
+        for (const char* v : {"1001", "1002", "5001", "5002"})
+            EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v))) << v;
+        for (const char* v : {"1003", "5003"})
+            EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v))) << v;
+    }
 }
 
 namespace {
@@ -6948,6 +6994,63 @@ TEST_F(VarTextRunTest, TheRecordReadsBackWhatItWrites)
         ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
         gf_LeftRunsSaved(fennix.get(), job);
         EXPECT_FALSE(QFile::exists(path));
+    }
+    gf_SetCurFileName(QString());
+}
+
+// A run of job.tlx dies after part 3; the job's file is then saved with A moved into a group, or
+// out of one, since (a document that did not take the record in), which the record learns.
+// Opened, the file is of content the record knows: the job comes back in place, and A, found
+// where it stands now, goes on past the values the run used.
+TEST_F(VarTextRunTest, ARecordTakenBackInPlaceFindsItsTextWhereverAGroupMovedIt)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_bExport = 0;
+    text->SetName(QStringLiteral("A"));
+    auto* b = static_cast<CEntText*>(text->GetTreeCopy());
+    b->SetName(QStringLiteral("B"));
+    b->m_strSnStart = b->m_strSnCur = QStringLiteral("5001");
+    b->UpdateValue();
+    ASSERT_TRUE(b->InsertToChildTail(fennix.get()));
+    // Last, so that grouping A moves B as well: B [0], A [1, 0].
+    auto* group = new CEntGroup;
+    ASSERT_TRUE(group->InsertToChildTail(fennix.get()));
+    auto stand = [&](bool grouped) {
+        text->Remove();
+        ASSERT_TRUE(grouped ? text->InsertToChildTail(group) : text->InsertToChildHead(fennix.get()));
+        text->m_strSnStart = text->m_strSnCur = QStringLiteral("1");
+        text->UpdateValue();
+    };
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    gf_SetCurFileName(job);
+    for (const bool ranGrouped : {false, true}) {
+        SCOPED_TRACE(ranGrouped ? "ran grouped, saved at the top" : "ran at the top, saved grouped");
+        gf_ForgetLeftRuns(fennix.get());
+        ASSERT_NO_FATAL_FAILURE(stand(ranGrouped));
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+        {
+            CRunRecord record;
+            record.Begin(path, job, false);
+            for (int v = 1; v <= 3; ++v)
+                ASSERT_TRUE(SendValue(record, text, v));
+        }
+        // A document that holds the job otherwise refuses the record at a run's start that
+        // sends nothing, and is saved over the job.
+        ASSERT_NO_FATAL_FAILURE(stand(!ranGrouped));
+        fennix->SetModifyFlag(1);
+        {
+            CRunRecord refusing;
+            refusing.SettleAndBegin(fennix.get(), job, false);
+        }
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsSaved(fennix.get(), job);
+        fennix->SetModifyFlag(0);
+        gf_ForgetLeftRuns(fennix.get());
+        const QString note = gf_SettleLeftRun(fennix.get(), job);
+        EXPECT_TRUE(note.contains(QStringLiteral("The job is back as its run had it"))) << note.toStdString();
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("4")) << note.toStdString();
+        EXPECT_EQ(b->m_strSnCur, QStringLiteral("5001"));
+        QFile::remove(path);
     }
     gf_SetCurFileName(QString());
 }
