@@ -20,6 +20,7 @@
 #include "platform/fennix/text/VarText.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/UnitScale.h"
+#include "platform/zel1/JobIdentity.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/RunRecordBytes.h"
@@ -387,19 +388,12 @@ QString PartValuesNow(const CRunRecord::Part& part, const RecordedTexts& recorde
 // A document file as the record names it: whole, links resolved.
 QString DocFile(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    return gf_JobPath(path);
 }
 
 QString FileId(const QString& path)
 {
-    return gf_FileIdentity(path);
-}
-
-QString BesidePath(const QString& docPath)
-{
-    return DocFile(docPath) + QStringLiteral(".run");
+    return gf_JobFileId(path);
 }
 
 QString StateDir();
@@ -490,29 +484,11 @@ bool Follows(const QString& id, QString was, const QStringList& folders = {})
     return false;
 }
 
-// The record at recordPath was made on the document docPath is, however it is spelt: the same
-// file, or the file moved with its folder and the record beside it. A document without a file
-// is no document a record can name.
+// The record at recordPath was made on the document docPath is (gf_RecordNamesDocument).
 bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QString& recordPath,
                   const QString& movedId = QString())
 {
-    if (left.docPath.isEmpty() || docPath.isEmpty())
-        return false;
-    const QString now = DocFile(docPath);
-    if (DocFile(left.docPath) == now)
-        return true;
-    // A file renamed since the program opened it is known by what it was then; a save of either
-    // made the other of it.
-    const QString id = QFileInfo::exists(now) ? FileId(now) : gf_NotedFileId(docPath);
-    const QStringList folders{QFileInfo(now).absolutePath(), QFileInfo(left.docPath).absolutePath()};
-    if (!left.docId.isEmpty() && (Follows(id, left.docId, folders) || Follows(left.docId, id, folders)))
-        return true;
-    // The file the document's job was, gone from the path before this program wrote one there.
-    if (!left.docId.isEmpty() && !movedId.isEmpty()
-        && (Follows(movedId, left.docId, folders) || Follows(left.docId, movedId, folders)))
-        return true;
-    return !QFileInfo::exists(left.docPath) && QFileInfo(left.docPath).fileName() == QFileInfo(now).fileName()
-           && DocFile(recordPath) == BesidePath(now);
+    return gf_RecordNamesDocument(left, docPath, recordPath, movedId);
 }
 
 // A record an open document took in (brought back from it, or of a run on it): it goes once a
@@ -535,14 +511,7 @@ struct Kept
     // last opened or saved it) is the job's own.
     bool IsOfJob(const QString& docPath, const QString& fileId) const
     {
-        if (jobMoved)
-            return false;
-        if (job.isEmpty() || DocFile(job) == DocFile(docPath))
-            return true;
-        return !QFileInfo::exists(job)
-               && (docId.isEmpty() || docId == fileId
-                   || (!fileId.isEmpty()
-                       && Follows(fileId, docId, {QFileInfo(docPath).absolutePath(), QFileInfo(job).absolutePath()})));
+        return gf_IsJobsOwnFile(job, jobMoved, docId, docPath, fileId);
     }
 };
 
@@ -701,7 +670,7 @@ namespace {
 bool NotToldYet(const QString& path)
 {
     static QSet<QString> told;
-    const QString key = QFileInfo(path).absoluteFilePath();
+    const QString key = gf_PathAsSpelt(path);
     if (told.contains(key))
         return false;
     told.insert(key);
@@ -967,7 +936,7 @@ bool SameRunningValues(const CEntity* text, const CEntity* from)
     return gf_TakeRunningValues(copy.get(), from) && OwnFields(copy.get()) == OwnFields(text);
 }
 
-enum Match { MATCH_NONE, MATCH_KNOWN, MATCH_NAMED, MATCH_CARRIED };
+using Match = RecordMatch;
 
 // How the record at recordPath stands to the document at docPath (content hash), or to doc
 // without a path: it knows that content, or it names that file (or is the one beside doc's
@@ -975,22 +944,9 @@ enum Match { MATCH_NONE, MATCH_KNOWN, MATCH_NAMED, MATCH_CARRIED };
 Match MatchOf(const CRunRecord::Left& left, const QString& docPath, const QByteArray& hash, const QString& recordPath,
               const CFennix* doc)
 {
-    if (!hash.isEmpty() && left.Knows(hash))
-        return MATCH_KNOWN;
     const LeftOnDoc* on = LeftOn(doc, false);
     const QString movedId = on && !docPath.isEmpty() && on->moved.path == DocFile(docPath) ? on->moved.id : QString();
-    if (!docPath.isEmpty() && SameDocument(left, docPath, recordPath, movedId))
-        return MATCH_NAMED;
-    if (!hash.isEmpty()
-        && std::find(left.carriedHashes.begin(), left.carriedHashes.end(), hash) != left.carriedHashes.end())
-        return MATCH_CARRIED;
-    if (!docPath.isEmpty())
-        return MATCH_NONE;
-    const QString beside = CRunRecord::PathFor(docPath, doc);
-    if (left.docPath.isEmpty() && !beside.isEmpty()
-        && (DocFile(recordPath) == DocFile(beside) || DocFile(recordPath).startsWith(DocFile(beside).chopped(4) + QLatin1Char('.'))))
-        return MATCH_NAMED;
-    return MATCH_NONE;
+    return gf_RecordMatch(left, docPath, hash, recordPath, doc, movedId);
 }
 
 // The parts a record names in the order sent: the last known marked, then those in flight.
@@ -1181,7 +1137,7 @@ QSet<QByteArray> CopiesMadeBetween(const QSet<QString>& folders, const QString& 
             if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self)
                 continue;
             const qint64 born = BornNs(path);
-            if (born < began || born > ended || (!jobId.isEmpty() && FileId(path) == jobId))
+            if (born < began || born > ended || gf_IsFileKnownAs(path, jobId))
                 continue;
             const QByteArray content = FileHash(path);
             if (hash.isEmpty())
@@ -1390,10 +1346,7 @@ bool EarlierOfJob(const UsedNote& note, const QString& docPath, const QString& i
 {
     if (note.saved || note.held.isEmpty() || hash == note.held)
         return false;
-    if (DocFile(note.job) == DocFile(docPath))
-        return true;
-    return !note.jobId.isEmpty() && !id.isEmpty()
-           && Follows(note.jobId, id, {QFileInfo(docPath).absolutePath(), QFileInfo(note.job).absolutePath()});
+    return gf_IsNotedJobFile(note.job, note.jobId, docPath, id);
 }
 
 // The notes of records that went whose runs used values doc's file (docPath, content hash) may
@@ -1874,17 +1827,14 @@ bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
         return true;
     // The job's file renamed away is known by its identity, which its holder's lock follows.
     if (!left.docPath.isEmpty() && !left.docId.isEmpty() && !QFileInfo::exists(left.docPath)) {
-        const QDir dir(QFileInfo(left.docPath).absolutePath());
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (const QString at = dir.filePath(name); !QFileInfo(at).isSymLink() && FileId(at) == left.docId)
-                return gf_FileLockedElsewhere(at);
-        return false;
+        const QString at = gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
+        return !at.isEmpty() && gf_FileLockedElsewhere(at);
     }
     if (left.docPath.isEmpty() || !gf_FileLockedElsewhere(left.docPath))
         return false;
     // The file now at the job's old place is the job's only when the run knew it there: a job
     // renamed away is not held by whoever holds what was written at its old place since.
-    return left.docId.isEmpty() || left.docId == FileId(left.docPath) || left.Knows(FileHash(left.docPath));
+    return left.docId.isEmpty() || gf_IsFileKnownAs(left.docPath, left.docId) || left.Knows(FileHash(left.docPath));
 }
 
 // The records of the document at docPath (doc without a path) it has not taken in nor been
@@ -2837,7 +2787,7 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
         return;
     // Gone from its path, it was renamed (or deleted); one put over it by another's save is
     // the job's file as saved since.
-    left->savingAway = !gf_NotedFileId(path).isEmpty() && !QFileInfo::exists(path) ? DocFile(path) : QString();
+    left->savingAway = gf_NotedFileLeftPath(path) ? DocFile(path) : QString();
     left->savingId = FileId(path);
 }
 
@@ -3041,4 +2991,9 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
                                false, false});
     }
     return text;
+}
+
+bool gf_SavesFollow(const QString& id, const QString& was, const QStringList& folders)
+{
+    return Follows(id, was, folders);
 }
