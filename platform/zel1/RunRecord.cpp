@@ -745,8 +745,7 @@ QByteArray FileHash(const QString& path)
             ::close(fd);
         return QByteArray();
     }
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    return hash.addData(&f) ? hash.result() : QByteArray();
+    return gf_ContentHash(f);
 }
 
 // The variable texts under parent by their places (child indices from the document down), in
@@ -2147,7 +2146,7 @@ void CRunRecord::Saving(const QString& path, const QByteArray& data)
 {
     if (!m_bMade || DocFile(path) != m_strDocPath)
         return;
-    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const QByteArray hash = gf_ContentHash(data);
     m_savedHashes.push_back(hash);
     Put(runbytes::Entry(runbytes::ENTRY_SAVED, hash));
 }
@@ -2755,7 +2754,7 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     FollowSave(*left, savedOver, FileId(path), path);
     if (!movedId.isEmpty())
         left->moved = {DocFile(path), movedId, left->OriginHash(path)};
-    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const QByteArray hash = gf_ContentHash(data);
     RecordsKnowSaved(doc, path, hash);
     if (SavesOnOrigin(*left, path)) {
         NoteOnOrigin(*left, path, hash);
@@ -2773,7 +2772,7 @@ void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data
         return;
     if (const QString went = gf_ValuesWentOnFromGoneFile(doc, path); !went.isEmpty())
         left->untold += (left->untold.isEmpty() ? QString() : QStringLiteral("\n")) + went;
-    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const QByteArray hash = gf_ContentHash(data);
     if (partSave && SavesOnOrigin(*left, path))
         NoteOnOrigin(*left, path, hash);
     else
@@ -2859,7 +2858,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     QByteArray data;
     if (!ReadPlainFile(docPath, qint64(1) << 30, data))
         return;
-    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const QByteArray hash = gf_ContentHash(data);
     RecordsKnowSaved(doc, docPath, hash);
     NoteSaved(doc, *left, docPath, hash, savedOver);
     if (left->kept.empty())
