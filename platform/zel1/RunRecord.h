@@ -42,7 +42,8 @@
 // file to the one bound the reader takes, and every write is checked: a write that fails is cut
 // off the file or the record is written again whole, so no entry ever follows a cut one; a part
 // the record cannot take is not sent. What is not a plain file is neither read nor written.
-// The bytes, field by field, are RunRecordBytes.h's.
+// The bytes, field by field, are RunRecordBytes.h's; the state folder's stores (ended notes,
+// follows, retired keys, pointers) RunRecordStore.h's; which file is the job's JobIdentity.h's.
 //
 // The rule, as invariants:
 //  1. No value of a part reaches the board before the record names the part.
