@@ -7,6 +7,7 @@
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/records/FileLock.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/zel1/JobIdentity.h"
 #include "platform/zel1/RunRecord.h"
 
 #include <QDir>
@@ -30,9 +31,7 @@ namespace {
 // The job's file as every program finds it, whatever link or spelling led there.
 QString JobFile(const QString& docPath)
 {
-    const QFileInfo info(docPath);
-    const QString resolved = info.canonicalFilePath();
-    return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
+    return gf_JobPathUncleaned(docPath);
 }
 
 // A note names no more than this: a larger file, a pipe or a link there costs nothing to look at.
@@ -87,7 +86,7 @@ QString RunJobFileNow(const QString& path)
 {
     const QString noted = gf_NotedFileId(path);
     for (const CJobLock* lock : noted.isEmpty() ? std::vector<const CJobLock*>() : RunLocks())
-        if (const QString now = lock->FileNow(); !now.isEmpty() && gf_FileIdentity(now) == noted)
+        if (const QString now = lock->FileNow(); !now.isEmpty() && gf_IsFileKnownAs(now, noted))
             return now;
     return QString();
 }
@@ -492,7 +491,7 @@ bool gf_MayWriteJob(const QString& path, const std::function<int(const QString&,
     const QString own = gf_GetCurFileName();
     if (const QString went = gf_ValuesWentOnFromGoneFile(doc, own); !went.isEmpty())
         box(went, MB_OK | MB_ICONINFORMATION);
-    if (!own.isEmpty() && QFileInfo(own).absoluteFilePath() != QFileInfo(path).absoluteFilePath()
+    if (!own.isEmpty() && gf_PathAsSpelt(own) != gf_PathAsSpelt(path)
         && gf_FileChangedOnDisk(own))
         if (const QString passed = PassedOnFileNote(doc, own, true); !passed.isEmpty())
             box(gf_Str(QStringLiteral("FILE_SAVEASCHANGED"),

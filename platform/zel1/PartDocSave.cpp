@@ -5,6 +5,7 @@
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/zel1/JobIdentity.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 #include "platform/zel1/ZelDev.h"
@@ -30,7 +31,7 @@ int gf_SaveRunningDoc(const QString& path)
     // The job a run marks left its path for where its lock cannot follow it (removed, or no
     // lock held): a file made in its old place would be a job of its own. The run saves no more
     // there, and the bar says so; its record keeps every value.
-    if (!QFileInfo::exists(path) && !gf_NotedFileId(path).isEmpty() && gf_RunMarksJob())
+    if (gf_NotedFileLeftPath(path) && gf_RunMarksJob())
         return TLXF_CHANGED;
     QByteArray data;
     if (const int res = WriteTlxData(data, QString(), QString(), QString(), 0))
@@ -38,8 +39,8 @@ int gf_SaveRunningDoc(const QString& path)
     // A file of this content is the running job's, as its record knows before the file holds
     // it: a program killed between the two leaves a job that comes back as it ran.
     gf_RunRecordSaving(path, data);
-    const QString movedId = QFileInfo::exists(path) ? QString() : gf_NotedFileId(path);
-    const QString savedOver = gf_FileIdentity(path);
+    const QString movedId = gf_MovedFileId(path);
+    const QString savedOver = gf_JobFileId(path);
     gf_LeftRunsNoting(gf_GetFennix(), path, data, savedOver, true);
     if (!gf_SaveFileSafely(path, data))
         return TLXF_WRITE;

@@ -20,9 +20,11 @@
 #include "platform/fennix/text/VarText.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/UnitScale.h"
+#include "platform/zel1/JobIdentity.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/RunRecordBytes.h"
+#include "platform/zel1/RunRecordStore.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -48,22 +50,16 @@
 #include <unistd.h>
 #include <utility>
 
+using namespace runstore;
+
 namespace {
 
-// The notes of records that went kept at most in a folder, by record: the oldest records' go
-// first; and the notes a folder holds at most, whatever their records.
-constexpr int MAX_ENDED_NOTES = 4096;
-constexpr qsizetype MAX_ENDED_FILES = 65536;
 // A text stepped on from its first value to its last sent goes no further than this: one that
 // never comes to it (another series) holds no settle. The steps of one settle are bounded
 // together, so a damaged record of many texts costs no more.
 constexpr int MAX_RANGE_STEPS = 1 << 20;
 // A job given back steps past at most this many values that stay used.
 constexpr int MAX_PAST_REFUSED = 1 << 16;
-// The one bound of the record, which its writer keeps and its reader takes: a record is read
-// whole, and one larger than this is not ours. Within it every length and count is bounded by
-// what is left of the file.
-constexpr qint64 MAX_RECORD_BYTES = qint64(256) << 20;
 // The one bound of the document's copy, which its writer keeps and its reader takes: a job
 // larger than this is recorded without a copy.
 constexpr qint64 MAX_COPY_BYTES = qint64(256) << 20;
@@ -79,63 +75,6 @@ int ProgramUnit()
 {
     const CTolvexCfg* cfg = gf_GetCfg();
     return cfg && cfg->m_nUnitType ? 1 : 0;
-}
-
-// Opens path without waiting on what is no plain file (a FIFO waits for its other end); -1
-// when it cannot be opened or is no plain file. Never through a link: a record written there
-// would cut the file it names, or make one. A missing file is made new (a link put there
-// meanwhile fails the open).
-int OpenPlainFile(const QString& path, int flags)
-{
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), (flags & ~O_CREAT) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && (flags & O_CREAT))
-        fd = ::open(name.constData(), flags | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat st;
-    if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, flags & O_APPEND) == 0))
-        return fd;
-    ::close(fd);
-    return -1;
-}
-
-// The file at path as OpenPlainFile opens it, read up to bound bytes (and one more, which tells
-// a longer one); false when it cannot be opened.
-bool ReadPlainFile(const QString& path, qint64 bound, QByteArray& data)
-{
-    const int fd = OpenPlainFile(path, O_RDONLY);
-    QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    data = gf_ReadBounded(f, bound);
-    return true;
-}
-
-// data at the end of the file open at fd (oldSize long), through the disk the records write to:
-// whole, or the file ends as it did.
-bool AppendWhole(int fd, const QByteArray& data, qint64 oldSize)
-{
-    return gf_AppendWhole(fd, data, oldSize, [](int to, const char* bytes, qint64 size) { return g_pDisk->Write(to, bytes, size); });
-}
-
-// data as the whole of a new file at path, through the disk the records write to; false (and no
-// file) when the disk does not take it all.
-bool WriteNewFile(const QString& path, const QByteArray& data)
-{
-    const int fd = OpenPlainFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0)
-        return false;
-    qint64 done = 0;
-    for (qint64 n = 0; done < data.size(); done += n)
-        if ((n = g_pDisk->Write(fd, data.constData() + done, data.size() - done)) <= 0)
-            break;
-    ::close(fd);
-    if (done == data.size())
-        return true;
-    QFile::remove(path);
-    return false;
 }
 
 std::vector<int> PlaceOf(const CEntity* ent)
@@ -387,133 +326,16 @@ QString PartValuesNow(const CRunRecord::Part& part, const RecordedTexts& recorde
 // A document file as the record names it: whole, links resolved.
 QString DocFile(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    return gf_JobPath(path);
 }
 
 QString FileId(const QString& path)
 {
-    return gf_FileIdentity(path);
-}
-
-QString BesidePath(const QString& docPath)
-{
-    return DocFile(docPath) + QStringLiteral(".run");
-}
-
-QString StateDir();
-
-constexpr int MAX_FOLLOWS = 4096;
-// Folders that take a file at every part save are pruned at one write in this many, and at a
-// program's first, so that programs that write few each still keep them bounded.
-constexpr int PRUNE_EVERY = 64;
-
-bool PruneNow(int& written)
-{
-    const bool now = written == 0;
-    written = (written + 1) % PRUNE_EVERY;
-    return now;
+    return gf_JobFileId(path);
 }
 
 // Contents of the job's file a run's record takes on from the records its run carries on.
 constexpr size_t MAX_CARRIED_HASHES = 16;
-
-// This program's saves write a new file in the place of the one saved over: which file
-// followed which, by their identities (FileId), so that a record naming the job's file as
-// another program's run knew it knows it after those saves and wherever it is renamed.
-QString FollowsDir()
-{
-    return QDir(StateDir()).filePath(QStringLiteral("follows"));
-}
-
-QString FollowName(const QString& id)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex());
-}
-
-QString SharedEndedDir(const QString& folder);
-
-// The folders of those notes for files of the folders given: the program's own, and one shared
-// in each folder, where the programs of other users note their saves too.
-QStringList FollowsDirs(const QStringList& folders)
-{
-    QStringList dirs{FollowsDir()};
-    for (const QString& folder : folders)
-        if (const QString shared = SharedEndedDir(folder); !shared.isEmpty()) {
-            const QString at = QDir(shared).filePath(QStringLiteral("follows"));
-            if (!dirs.contains(DocFile(at)) && DocFile(at) != DocFile(dirs.front()))
-                dirs << DocFile(at);
-        }
-    return dirs;
-}
-
-void NoteFollows(const QString& was, const QString& now, const QString& folder)
-{
-    if (was.isEmpty() || now.isEmpty() || was == now)
-        return;
-    // Every part save writes one: the folders are listed to drop the oldest only now and then.
-    static int written = 0;
-    const bool prune = PruneNow(written);
-    for (const QString& at : FollowsDirs({folder})) {
-        const QDir dir(at);
-        if (!QDir().mkpath(dir.path()))
-            continue;
-        g_pDisk->Save(dir.filePath(FollowName(was)), now.toUtf8());
-        if (!prune)
-            continue;
-        gf_KeepNewestFiles(dir.path(), MAX_FOLLOWS);
-    }
-}
-
-// The file a save wrote in place of the one known as was (empty: none noted in dirs).
-QString NextFollow(const QString& was, const QStringList& dirs)
-{
-    for (const QString& at : dirs) {
-        QFile f(QDir(at).filePath(FollowName(was)));
-        if (f.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(f.read(1024));
-    }
-    return QString();
-}
-
-// Whether the file known as id is the one known as was, or what saves made of it (this
-// program's, or any noted in the folders given).
-bool Follows(const QString& id, QString was, const QStringList& folders = {})
-{
-    const QStringList dirs = FollowsDirs(folders);
-    for (int step = 0; step < 64 && !was.isEmpty(); ++step) {
-        if (was == id)
-            return true;
-        was = NextFollow(was, dirs);
-    }
-    return false;
-}
-
-// The record at recordPath was made on the document docPath is, however it is spelt: the same
-// file, or the file moved with its folder and the record beside it. A document without a file
-// is no document a record can name.
-bool SameDocument(const CRunRecord::Left& left, const QString& docPath, const QString& recordPath,
-                  const QString& movedId = QString())
-{
-    if (left.docPath.isEmpty() || docPath.isEmpty())
-        return false;
-    const QString now = DocFile(docPath);
-    if (DocFile(left.docPath) == now)
-        return true;
-    // A file renamed since the program opened it is known by what it was then; a save of either
-    // made the other of it.
-    const QString id = QFileInfo::exists(now) ? FileId(now) : gf_NotedFileId(docPath);
-    const QStringList folders{QFileInfo(now).absolutePath(), QFileInfo(left.docPath).absolutePath()};
-    if (!left.docId.isEmpty() && (Follows(id, left.docId, folders) || Follows(left.docId, id, folders)))
-        return true;
-    // The file the document's job was, gone from the path before this program wrote one there.
-    if (!left.docId.isEmpty() && !movedId.isEmpty()
-        && (Follows(movedId, left.docId, folders) || Follows(left.docId, movedId, folders)))
-        return true;
-    return !QFileInfo::exists(left.docPath) && QFileInfo(left.docPath).fileName() == QFileInfo(now).fileName()
-           && DocFile(recordPath) == BesidePath(now);
-}
 
 // A record an open document took in (brought back from it, or of a run on it): it goes once a
 // save of the document holds the texts it names as the document has them.
@@ -535,14 +357,7 @@ struct Kept
     // last opened or saved it) is the job's own.
     bool IsOfJob(const QString& docPath, const QString& fileId) const
     {
-        if (jobMoved)
-            return false;
-        if (job.isEmpty() || DocFile(job) == DocFile(docPath))
-            return true;
-        return !QFileInfo::exists(job)
-               && (docId.isEmpty() || docId == fileId
-                   || (!fileId.isEmpty()
-                       && Follows(fileId, docId, {QFileInfo(docPath).absolutePath(), QFileInfo(job).absolutePath()})));
+        return gf_IsJobsOwnFile(job, jobMoved, docId, docPath, fileId);
     }
 };
 
@@ -663,22 +478,6 @@ const Kept* KeptAt(const CFennix* doc, const QString& path, const QByteArray& ke
     return it == left->kept.end() ? nullptr : &*it;
 }
 
-QString& StateFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-// The records' own folder: where every program of the user finds them, whatever home it runs
-// under; where that cannot be, the home's.
-QString DefaultStateDir()
-{
-    const QString user = gf_UserStateFolder();
-    if (!user.isEmpty())
-        return user + QStringLiteral("/runs");
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/runs");
-}
-
 } // namespace
 
 namespace {
@@ -688,7 +487,7 @@ namespace {
 bool NotToldYet(const QString& path)
 {
     static QSet<QString> told;
-    const QString key = QFileInfo(path).absoluteFilePath();
+    const QString key = gf_PathAsSpelt(path);
     if (told.contains(key))
         return false;
     told.insert(key);
@@ -763,8 +562,7 @@ QByteArray FileHash(const QString& path)
             ::close(fd);
         return QByteArray();
     }
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    return hash.addData(&f) ? hash.result() : QByteArray();
+    return gf_ContentHash(f);
 }
 
 // The variable texts under parent by their places (child indices from the document down), in
@@ -816,22 +614,6 @@ struct TextFinder
     }
 };
 
-// The state folder as the program uses it.
-QString StateDir()
-{
-    QString folder = StateFolder();
-    if (folder.isEmpty())
-        folder = DefaultStateDir();
-    return folder;
-}
-
-// The note in the state folder of where a record beside a document stands.
-QString PointerFor(const QString& recordPath)
-{
-    const QByteArray hash = QCryptographicHash::hash(DocFile(recordPath).toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QDir(StateDir()).filePath(QString::fromLatin1(hash) + QStringLiteral(".where"));
-}
-
 // The document's copy of a record stands beside it under the record's name, a key of its own and
 // ".copy": a record kept at a path keeps its copy until a successor there is whole.
 constexpr int COPY_KEY_DIGITS = 16;
@@ -879,50 +661,9 @@ QByteArray ReadCopy(const QString& recordPath, const QString& name, quint32 size
     return data;
 }
 
-// The record of the run key at path goes with its copy; one another run wrote there since stays.
-// Records that are done with but could not be removed (a folder that takes no change since),
-// by their runs' keys, kept in the state folder: no program offers them again. Bounded: the
-// oldest go first, long after any such record matters.
-constexpr int RUN_KEY_BYTES = 8;
-constexpr qint64 MAX_RETIRED_BYTES = qint64(RUN_KEY_BYTES) * 65536;
-
-QString RetiredPath()
-{
-    return QDir(StateDir()).filePath(QStringLiteral("retired"));
-}
-
-QSet<QByteArray> RetiredKeys()
-{
-    QSet<QByteArray> keys;
-    QByteArray data;
-    if (!ReadPlainFile(RetiredPath(), MAX_RETIRED_BYTES * 2, data))
-        return keys;
-    for (qsizetype at = 0; at + RUN_KEY_BYTES <= data.size(); at += RUN_KEY_BYTES)
-        keys.insert(data.mid(at, RUN_KEY_BYTES));
-    return keys;
-}
-
-void Retire(const QByteArray& key)
-{
-    if (key.size() != RUN_KEY_BYTES || !QDir().mkpath(StateDir()))
-        return;
-    const QString path = RetiredPath();
-    if (QFileInfo(path).size() >= MAX_RETIRED_BYTES * 2) {
-        QFile f(path);
-        QByteArray data;
-        if (f.open(QIODevice::ReadOnly))
-            data = gf_ReadBounded(f, MAX_RETIRED_BYTES * 2);
-        g_pDisk->Save(path, data.right(MAX_RETIRED_BYTES));
-    }
-    const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT);
-    if (fd < 0)
-        return;
-    AppendWhole(fd, key, ::lseek(fd, 0, SEEK_END));
-    ::close(fd);
-}
-
 bool NoteEnded(const CRunRecord::Left& left);
 
+// The record of the run key at path goes with its copy; one another run wrote there since stays.
 // False when it stays: what it knew is not noted (a full disk), and only the record holds it.
 bool RemoveRecord(const QString& path, const QByteArray& key)
 {
@@ -977,7 +718,7 @@ bool SameRunningValues(const CEntity* text, const CEntity* from)
     return gf_TakeRunningValues(copy.get(), from) && OwnFields(copy.get()) == OwnFields(text);
 }
 
-enum Match { MATCH_NONE, MATCH_KNOWN, MATCH_NAMED, MATCH_CARRIED };
+using Match = RecordMatch;
 
 // How the record at recordPath stands to the document at docPath (content hash), or to doc
 // without a path: it knows that content, or it names that file (or is the one beside doc's
@@ -985,22 +726,9 @@ enum Match { MATCH_NONE, MATCH_KNOWN, MATCH_NAMED, MATCH_CARRIED };
 Match MatchOf(const CRunRecord::Left& left, const QString& docPath, const QByteArray& hash, const QString& recordPath,
               const CFennix* doc)
 {
-    if (!hash.isEmpty() && left.Knows(hash))
-        return MATCH_KNOWN;
     const LeftOnDoc* on = LeftOn(doc, false);
     const QString movedId = on && !docPath.isEmpty() && on->moved.path == DocFile(docPath) ? on->moved.id : QString();
-    if (!docPath.isEmpty() && SameDocument(left, docPath, recordPath, movedId))
-        return MATCH_NAMED;
-    if (!hash.isEmpty()
-        && std::find(left.carriedHashes.begin(), left.carriedHashes.end(), hash) != left.carriedHashes.end())
-        return MATCH_CARRIED;
-    if (!docPath.isEmpty())
-        return MATCH_NONE;
-    const QString beside = CRunRecord::PathFor(docPath, doc);
-    if (left.docPath.isEmpty() && !beside.isEmpty()
-        && (DocFile(recordPath) == DocFile(beside) || DocFile(recordPath).startsWith(DocFile(beside).chopped(4) + QLatin1Char('.'))))
-        return MATCH_NAMED;
-    return MATCH_NONE;
+    return gf_RecordMatch(left, docPath, hash, recordPath, doc, movedId);
 }
 
 // The parts a record names in the order sent: the last known marked, then those in flight.
@@ -1148,33 +876,7 @@ QString RangesText(const std::vector<UsedRange>& ranges, const QStringList& carr
     return out.join(QStringLiteral(", "));
 }
 
-// When the kernel made the file at path (its change time where the file system does not say),
-// in ns since the epoch; -1 when not known.
-qint64 BornNs(const QString& path)
-{
-    struct statx stx {};
-    if (path.isEmpty()
-        || ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME | STATX_CTIME, &stx) != 0)
-        return -1;
-    const struct statx_timestamp& t = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_ctime;
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 constexpr qint64 NS_PER_MS = 1000000;
-
-// The clock file times are taken from: it ticks coarsely, so files made within one tick are
-// made at one time.
-qint64 FileClockNs()
-{
-    struct timespec t {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-QString EndedDir()
-{
-    return QDir(StateDir()).filePath(QStringLiteral("ended"));
-}
 
 // Whether a file of content hash in folders, other than the file at self, made between began
 // and ended and not the job's own file (jobId), stands there.
@@ -1191,7 +893,7 @@ QSet<QByteArray> CopiesMadeBetween(const QSet<QString>& folders, const QString& 
             if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self)
                 continue;
             const qint64 born = BornNs(path);
-            if (born < began || born > ended || (!jobId.isEmpty() && FileId(path) == jobId))
+            if (born < began || born > ended || gf_IsFileKnownAs(path, jobId))
                 continue;
             const QByteArray content = FileHash(path);
             if (hash.isEmpty())
@@ -1207,144 +909,6 @@ bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QB
                      qint64 ended, const QString& jobId)
 {
     return !hash.isEmpty() && !CopiesMadeBetween(folders, self, hash, began, ended, jobId).isEmpty();
-}
-
-// A record goes: what its runs used is noted by each content of the job's file it knows, for a
-// copy of that file made while those values were not saved in it, which carries them
-// (EndedNotes). The note's file is made as the record goes: when the kernel made it is the end.
-// The note of used values for the file of content hash, once: the first is the one kept. The
-// note's file is made now: when the kernel made it is the note's end.
-// Where notes are shared beside the files of folder, for programs of other users too.
-QString SharedEndedDir(const QString& folder)
-{
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral(".tlxused"));
-}
-
-// The note's folders for a file of the folder beside: the program's own, and the one shared there.
-QStringList EndedDirs(const QString& beside)
-{
-    QStringList dirs{EndedDir()};
-    if (const QString shared = SharedEndedDir(beside); !shared.isEmpty() && DocFile(shared) != DocFile(dirs.front()))
-        dirs << shared;
-    return dirs;
-}
-
-// Keeps the notes of the newest records in a folder of notes ("<content>.<record key>"): a
-// record's notes go together, so one run with many part saves pushes out no other job's, and
-// the folder holds at most MAX_ENDED_FILES of them (the newest record's whole).
-void KeepNewestRecordsNotes(const QString& folder)
-{
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
-    if (names.size() <= MAX_ENDED_NOTES)
-        return;
-    struct Record { qint64 newest = 0; QStringList paths; };
-    QHash<QString, Record> records;
-    for (const QString& name : names) {
-        const QString path = dir.filePath(name);
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        Record& r = records[name.section(QLatin1Char('.'), 1)];
-        r.newest = std::max(r.newest, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-        r.paths << path;
-    }
-    std::vector<const Record*> newestFirst;
-    for (const Record& r : records)
-        newestFirst.push_back(&r);
-    std::sort(newestFirst.begin(), newestFirst.end(),
-              [](const Record* a, const Record* b) { return a->newest > b->newest; });
-    qsizetype files = 0;
-    for (size_t i = 0; i < newestFirst.size(); ++i) {
-        files += newestFirst[i]->paths.size();
-        if (i == 0 || (i < size_t(MAX_ENDED_NOTES) && files <= MAX_ENDED_FILES))
-            continue;
-        for (const QString& path : newestFirst[i]->paths)
-            QFile::remove(path);
-    }
-}
-
-// beside: the folder of the file whose content it notes, where it is shared as well. The notes
-// of many contents (a run's part saves) are written together: on the disk at one sync, each in
-// place by a rename, so that their cost does not grow with a sync each. Whether every note stands
-// in the state folder, which the program's own next start reads.
-bool WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& open, const UsedNote& base,
-                const QString& beside)
-{
-    if (hashes.empty() || base.values.isEmpty())
-        return true;
-    bool stand = true;
-    // Written now, pruned now and then: a run with part saves writes one per file it saved.
-    static int written = 0;
-    const bool prune = PruneNow(written);
-    // The notes differ only in whether a copy may carry them: their bytes are made once.
-    QByteArray bytes[2];
-    for (const bool isOpen : {false, true}) {
-        UsedNote note = base;
-        note.open = isOpen;
-        bytes[isOpen ? 1 : 0] = runbytes::NoteBytes(note);
-    }
-    qint64 made = -1;
-    for (const QString& at : EndedDirs(beside)) {
-        const QDir dir(at);
-        const bool own = at == EndedDir();
-        if (!QDir().mkpath(dir.path())) {
-            stand = stand && !own;
-            continue;
-        }
-        std::vector<std::pair<QString, QString>> staged;   // written beside, then its place
-        for (size_t i = 0; i < hashes.size(); ++i) {
-            if (hashes[i].isEmpty())
-                continue;
-            const QString path = dir.filePath(QString::fromLatin1(hashes[i].toHex()) + QLatin1Char('.')
-                                              + QString::fromLatin1(base.key.toHex()));
-            // A content noted twice (a part save of the content the run began on) is one note.
-            if (QFileInfo::exists(path)
-                || std::any_of(staged.begin(), staged.end(), [&path](const auto& s) { return s.second == path; }))
-                continue;
-            const QByteArray& data = bytes[open[i] ? 1 : 0];
-            const QString temp = path + QStringLiteral(".new");
-            if (!WriteNewFile(temp, data)) {
-                stand = stand && !own;
-                continue;
-            }
-            staged.emplace_back(temp, path);
-        }
-        if (staged.empty())
-            continue;
-        // One sync puts every note's bytes on the disk before any takes its place.
-        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-        for (const auto& [temp, path] : staged) {
-            if (!synced || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-                QFile::remove(temp);
-                stand = stand && !own;
-                continue;
-            }
-            made = std::max(made, BornNs(path));
-        }
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-        if (prune || staged.size() > 1)
-            KeepNewestRecordsNotes(dir.path());
-    }
-    // What is made from now on is made after the notes: the file clock ticks past them first.
-    for (int i = 0; i < 100 && made >= 0 && FileClockNs() <= made; ++i)
-        QThread::usleep(500);
-    return stand;
-}
-
-void WriteNote(const QByteArray& hash, const UsedNote& note, const QString& beside)
-{
-    WriteNotes({hash}, {note.open}, note, beside);
-}
-
-bool ReadNote(const QString& path, UsedNote& note)
-{
-    QByteArray data;
-    return ReadPlainFile(path, MAX_RECORD_BYTES, data) && runbytes::ReadNoteBytes(data, note);
 }
 
 // The values a record's runs may have used, and those it carried.
@@ -1400,10 +964,7 @@ bool EarlierOfJob(const UsedNote& note, const QString& docPath, const QString& i
 {
     if (note.saved || note.held.isEmpty() || hash == note.held)
         return false;
-    if (DocFile(note.job) == DocFile(docPath))
-        return true;
-    return !note.jobId.isEmpty() && !id.isEmpty()
-           && Follows(note.jobId, id, {QFileInfo(docPath).absolutePath(), QFileInfo(note.job).absolutePath()});
+    return gf_IsNotedJobFile(note.job, note.jobId, docPath, id);
 }
 
 // The notes of records that went whose runs used values doc's file (docPath, content hash) may
@@ -1882,17 +1443,14 @@ bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
         return true;
     // The job's file renamed away is known by its identity, which its holder's lock follows.
     if (!left.docPath.isEmpty() && !left.docId.isEmpty() && !QFileInfo::exists(left.docPath)) {
-        const QDir dir(QFileInfo(left.docPath).absolutePath());
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (const QString at = dir.filePath(name); !QFileInfo(at).isSymLink() && FileId(at) == left.docId)
-                return gf_FileLockedElsewhere(at);
-        return false;
+        const QString at = gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
+        return !at.isEmpty() && gf_FileLockedElsewhere(at);
     }
     if (left.docPath.isEmpty() || !gf_FileLockedElsewhere(left.docPath))
         return false;
     // The file now at the job's old place is the job's only when the run knew it there: a job
     // renamed away is not held by whoever holds what was written at its old place since.
-    return left.docId.isEmpty() || left.docId == FileId(left.docPath) || left.Knows(FileHash(left.docPath));
+    return left.docId.isEmpty() || gf_IsFileKnownAs(left.docPath, left.docId) || left.Knows(FileHash(left.docPath));
 }
 
 // The records of the document at docPath (doc without a path) it has not taken in nor been
@@ -2205,7 +1763,7 @@ void CRunRecord::Saving(const QString& path, const QByteArray& data)
 {
     if (!m_bMade || DocFile(path) != m_strDocPath)
         return;
-    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const QByteArray hash = gf_ContentHash(data);
     m_savedHashes.push_back(hash);
     Put(runbytes::Entry(runbytes::ENTRY_SAVED, hash));
 }
@@ -2237,6 +1795,16 @@ CRunRecordDisk* CRunRecord::SetDisk(CRunRecordDisk* disk)
     CRunRecordDisk* before = g_pDisk == &g_fileSystem ? nullptr : g_pDisk;
     g_pDisk = disk ? disk : &g_fileSystem;
     return before;
+}
+
+CRunRecordDisk* CRunRecord::Disk()
+{
+    return g_pDisk;
+}
+
+bool CRunRecordDisk::Rename(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 bool CRunRecord::IsNoPlainFile(const QString& path)
@@ -2834,7 +2402,7 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     FollowSave(*left, savedOver, FileId(path), path);
     if (!movedId.isEmpty())
         left->moved = {DocFile(path), movedId, left->OriginHash(path)};
-    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const QByteArray hash = gf_ContentHash(data);
     RecordsKnowSaved(doc, path, hash);
     if (SavesOnOrigin(*left, path)) {
         NoteOnOrigin(*left, path, hash);
@@ -2852,7 +2420,7 @@ void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data
         return;
     if (const QString went = gf_ValuesWentOnFromGoneFile(doc, path); !went.isEmpty())
         left->untold += (left->untold.isEmpty() ? QString() : QStringLiteral("\n")) + went;
-    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const QByteArray hash = gf_ContentHash(data);
     if (partSave && SavesOnOrigin(*left, path))
         NoteOnOrigin(*left, path, hash);
     else
@@ -2866,7 +2434,7 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
         return;
     // Gone from its path, it was renamed (or deleted); one put over it by another's save is
     // the job's file as saved since.
-    left->savingAway = !gf_NotedFileId(path).isEmpty() && !QFileInfo::exists(path) ? DocFile(path) : QString();
+    left->savingAway = gf_NotedFileLeftPath(path) ? DocFile(path) : QString();
     left->savingId = FileId(path);
 }
 
@@ -2938,7 +2506,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     QByteArray data;
     if (!ReadPlainFile(docPath, qint64(1) << 30, data))
         return;
-    const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    const QByteArray hash = gf_ContentHash(data);
     RecordsKnowSaved(doc, docPath, hash);
     NoteSaved(doc, *left, docPath, hash, savedOver);
     if (left->kept.empty())

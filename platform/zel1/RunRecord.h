@@ -42,7 +42,8 @@
 // file to the one bound the reader takes, and every write is checked: a write that fails is cut
 // off the file or the record is written again whole, so no entry ever follows a cut one; a part
 // the record cannot take is not sent. What is not a plain file is neither read nor written.
-// The bytes, field by field, are RunRecordBytes.h's.
+// The bytes, field by field, are RunRecordBytes.h's; the state folder's stores (ended notes,
+// follows, retired keys, pointers) RunRecordStore.h's; which file is the job's JobIdentity.h's.
 //
 // The rule, as invariants:
 //  1. No value of a part reaches the board before the record names the part.
@@ -55,7 +56,7 @@
 //     of its values by each content of the job's file it knew.
 //  5. A live run's record is its program's (the kernel lock): no other takes it back or ends it.
 //
-// The states of a record file and the functions that move each (RunRecord.cpp):
+// The states of a record file and the functions that move each (RunRecord.cpp, but where named):
 //   none -> live         CRunRecord::WriteFirst, at the run's first part: the copy's file, then
 //                        the record renamed into place (a record it replaces there leaves its
 //                        note first)
@@ -76,7 +77,8 @@
 //   refused -> gone      WriteFirst of the next run on the job, which carries its values
 //                        (ENTRY_REFUSED)
 //   -> gone              always through RemoveRecord: NoteEnded writes the notes first, and a
-//                        file that cannot be removed is retired by its key (Retire)
+//                        file that cannot be removed is retired by its key (runstore::Retire,
+//                        RunRecordStore.cpp)
 
 #include <QByteArray>
 #include <QString>
@@ -102,6 +104,8 @@ public:
     virtual qint64 Write(int fd, const char* data, qint64 size);
     // The whole file written beside path and renamed over it; false leaves path as it was.
     virtual bool Save(const QString& path, const QByteArray& data);
+    // A file written beside its place put in it (rename(2)); false leaves both as they were.
+    virtual bool Rename(const QString& from, const QString& to);
 };
 
 class CRunRecord
@@ -222,6 +226,8 @@ public:
     static bool IsNoPlainFile(const QString& path);
     // The disk the records write to (nullptr: the file system); the one before is returned.
     static CRunRecordDisk* SetDisk(CRunRecordDisk* disk);
+    // The disk the records and the state folder's stores (RunRecordStore.h) write to now.
+    static CRunRecordDisk* Disk();
 
 private:
     bool Put(const QByteArray& entry);

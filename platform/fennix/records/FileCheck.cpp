@@ -118,11 +118,6 @@ struct NotedFile
 QMutex g_notedLock;
 QHash<QString, NotedFile> g_noted;
 
-QByteArray ContentHash(const QByteArray& data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-}
-
 bool SameStat(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
@@ -132,11 +127,22 @@ bool SameStat(const struct stat& a, const struct stat& b)
 
 } // namespace
 
+QByteArray gf_ContentHash(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+}
+
+QByteArray gf_ContentHash(QIODevice& file)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    return hash.addData(&file) ? hash.result() : QByteArray();
+}
+
 void gf_NoteFileContent(const QString& path, const QByteArray& data)
 {
     const QString key = QFileInfo(path).absoluteFilePath();
     NotedFile noted;
-    noted.hash = ContentHash(data);
+    noted.hash = gf_ContentHash(data);
     if (::stat(QFile::encodeName(key).constData(), &noted.st) != 0 || noted.st.st_size != data.size())
         noted.st = {};
     else
@@ -157,7 +163,7 @@ bool gf_FileChangedOnDisk(const QString& path)
     QFile f(key);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray hash = ContentHash(gf_ReadBounded(f, qint64(1) << 30));
+    const QByteArray hash = gf_ContentHash(gf_ReadBounded(f, qint64(1) << 30));
     if (hash != it->hash)
         return true;
     it->st = st;

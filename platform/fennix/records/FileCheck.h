@@ -29,6 +29,13 @@ int gf_SaveFileSafely(const QString& path, const QByteArray& data);
 // whole. write: as write(2), where the bytes go through a layer of the caller's (none: write(2)).
 bool gf_AppendWhole(int fd, const QByteArray& data, qint64 oldSize,
                     qint64 (*write)(int fd, const char* data, qint64 size) = nullptr);
+// The content hash of data: the one hash of a file's content every part of the program compares,
+// and the one the run records and their notes on disk name contents by (SHA-1, as they always
+// have: a note named by another hash would no longer be found, and its values would be marked
+// again). 20 bytes.
+QByteArray gf_ContentHash(const QByteArray& data);
+// The same of what is left to read in file, read in pieces (empty: a read failed).
+QByteArray gf_ContentHash(QIODevice& file);
 // The file at path holds data now, as this program opened or saved it: what gf_FileChangedOnDisk
 // compares with.
 void gf_NoteFileContent(const QString& path, const QByteArray& data);

@@ -37,6 +37,21 @@ TEST(FileCheck, Crc32IsTheStandardChecksumStoredLittleEndian)
 }
 
 // A reader sees the whole of a file within its bound, and one byte more of a larger one.
+// Every run record and note on disk names a file's content by this hash: another one would find
+// none of them again, and their values would be marked again.
+TEST(FileCheck, TheContentHashIsTheOneStoredRecordsAndNotesNameContentsBy)
+{
+    EXPECT_EQ(gf_ContentHash(QByteArray("abc")).toHex(), QByteArray("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    QByteArray bytes(100000, 'x');
+    bytes[7] = 'y';
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gf_ContentHash(buffer), gf_ContentHash(bytes));
+    // What cannot be read has no content hash.
+    QBuffer closed;
+    EXPECT_TRUE(gf_ContentHash(closed).isEmpty());
+}
+
 TEST(FileCheck, BoundedReadTakesTheFileOrOneByteOverTheBound)
 {
     const struct

@@ -1,0 +1,90 @@
+#pragma once
+
+// The run records' stores in the state folder, and the plain-file calls the records and the
+// stores write with. Every byte and every rename of a store goes through the records' disk
+// (CRunRecord::Disk), as the record's own do: a test's full disk, or a program killed inside a
+// write, reaches them alike. Formats and bounds:
+//   ended notes  "ended/<content hex>.<run key hex>" in the state folder, and the same in
+//                ".tlxused/" beside the file of that content (for programs of other users):
+//                RunRecordBytes.h's ended note. A content's first note stays. A folder keeps
+//                the notes of its newest MAX_ENDED_NOTES records, MAX_ENDED_FILES files at most
+//                (the newest record's whole).
+//   follows      "follows/<SHA-1 hex of a file's identity>" holding the identity of the file a
+//                save wrote in its place (UTF-8), in the state folder and in ".tlxused/follows/"
+//                beside the file; MAX_FOLLOWS newest files a folder.
+//   retired      "retired": the keys of records done with that could not be removed,
+//                RUN_KEY_BYTES each, appended; cut to the newest MAX_RETIRED_BYTES once it holds
+//                twice that.
+//   pointers     "<SHA-1 hex of a record's path>.where": the path (UTF-8) of a record that
+//                stands beside its document.
+
+#include "platform/zel1/RunRecordBytes.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace runstore {
+
+// The one bound of the record, which its writer keeps and its reader takes: a record is read
+// whole, and one larger than this is not ours. Within it every length and count is bounded by
+// what is left of the file. A note is read within it too.
+constexpr qint64 MAX_RECORD_BYTES = qint64(256) << 20;
+// The notes of records that went kept at most in a folder, by record: the oldest records' go
+// first; and the notes a folder holds at most, whatever their records.
+constexpr int MAX_ENDED_NOTES = 4096;
+constexpr qsizetype MAX_ENDED_FILES = 65536;
+constexpr int MAX_FOLLOWS = 4096;
+// Folders that take a file at every part save are pruned at one write in this many, and at a
+// program's first, so that programs that write few each still keep them bounded.
+constexpr int PRUNE_EVERY = 64;
+// A run's key, which names its record and its notes.
+constexpr int RUN_KEY_BYTES = 8;
+constexpr qint64 MAX_RETIRED_BYTES = qint64(RUN_KEY_BYTES) * 65536;
+
+// The plain-file calls.
+int OpenPlainFile(const QString& path, int flags);
+bool ReadPlainFile(const QString& path, qint64 bound, QByteArray& data);
+bool AppendWhole(int fd, const QByteArray& data, qint64 oldSize);
+bool WriteNewFile(const QString& path, const QByteArray& data);
+// Whether a folder pruned at some writes is pruned at this one (written: the folder's count).
+bool PruneNow(int& written);
+// When the kernel made the file at path, and the clock file times are taken from (ns).
+qint64 BornNs(const QString& path);
+qint64 FileClockNs();
+
+// The state folder: the one set (CRunRecord::SetStateFolder), else the user's.
+QString& StateFolder();
+QString DefaultStateDir();
+QString StateDir();
+
+// Ended notes.
+QString EndedDir();
+QString SharedEndedDir(const QString& folder);
+QStringList EndedDirs(const QString& beside);
+void KeepNewestRecordsNotes(const QString& folder);
+bool WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& open, const runbytes::EndedNote& base,
+                const QString& beside);
+void WriteNote(const QByteArray& hash, const runbytes::EndedNote& note, const QString& beside);
+bool ReadNote(const QString& path, runbytes::EndedNote& note);
+
+// Follows.
+QString FollowsDir();
+QString FollowName(const QString& id);
+QStringList FollowsDirs(const QStringList& folders);
+void NoteFollows(const QString& was, const QString& now, const QString& folder);
+QString NextFollow(const QString& was, const QStringList& dirs);
+bool Follows(const QString& id, QString was, const QStringList& folders = {});
+
+// Retired keys.
+QString RetiredPath();
+QSet<QByteArray> RetiredKeys();
+void Retire(const QByteArray& key);
+
+// Pointers.
+QString PointerFor(const QString& recordPath);
+
+} // namespace runstore

@@ -1,0 +1,156 @@
+#include "platform/zel1/RunRecordStore.h"
+#include "tests/support/TolvexTest.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace runstore;
+
+namespace {
+
+// A disk that counts what goes through it, and fails as told: every write (a full disk), or
+// only the renames that put a file in its place (a program killed between the two).
+class CCountingDisk : public CRunRecordDisk
+{
+public:
+    CCountingDisk() : m_pBefore(CRunRecord::SetDisk(this)) {}
+    ~CCountingDisk() override { CRunRecord::SetDisk(m_pBefore); }
+    qint64 Write(int fd, const char* data, qint64 size) override
+    {
+        ++writes;
+        return full ? -1 : CRunRecordDisk::Write(fd, data, size);
+    }
+    bool Save(const QString& path, const QByteArray& data) override
+    {
+        ++saves;
+        return !full && CRunRecordDisk::Save(path, data);
+    }
+    bool Rename(const QString& from, const QString& to) override
+    {
+        ++renames;
+        return !full && !failRenames && CRunRecordDisk::Rename(from, to);
+    }
+    bool full = false;
+    bool failRenames = false;
+    int writes = 0, saves = 0, renames = 0;
+
+private:
+    CRunRecordDisk* m_pBefore;
+};
+
+class RunRecordStoreTest : public TolvexTest
+{
+protected:
+    void SetUp() override
+    {
+        TolvexTest::SetUp();
+        CRunRecord::SetStateFolder(workDir.filePath("state"));
+        jobs = workDir.filePath("jobs");
+        ASSERT_TRUE(QDir().mkpath(jobs));
+    }
+    void TearDown() override
+    {
+        CRunRecord::SetStateFolder(QString());
+        TolvexTest::TearDown();
+    }
+    static runbytes::EndedNote Note(const char* key, const QStringList& values)
+    {
+        runbytes::EndedNote note;
+        note.key = QByteArray(key);
+        note.began = 1234;
+        note.job = QStringLiteral("/jobs/job.tlx");
+        note.values = values;
+        note.ranges = QStringLiteral("SN \"1\" to \"2\"");
+        note.held = QByteArray(20, '\x07');
+        return note;
+    }
+    // The notes of content hash of the run key, in the state folder and beside the jobs.
+    QStringList NotesOf(const QByteArray& hash, const QByteArray& key) const
+    {
+        const QString name = QString::fromLatin1(hash.toHex()) + QLatin1Char('.') + QString::fromLatin1(key.toHex());
+        QStringList out;
+        for (const QString& dir : EndedDirs(jobs))
+            if (QFileInfo::exists(QDir(dir).filePath(name)))
+                out << QDir(dir).filePath(name);
+        return out;
+    }
+    QString jobs;
+};
+
+TEST_F(RunRecordStoreTest, ANoteStandsInTheStateFolderAndBesideTheFileAndItsFirstStays)
+{
+    const QByteArray hash(20, '\x42');
+    WriteNote(hash, Note("runkey01", {QStringLiteral("1"), QStringLiteral("2")}), jobs);
+    WriteNote(hash, Note("runkey01", {QStringLiteral("9")}), jobs);
+    const QStringList at = NotesOf(hash, "runkey01");
+    ASSERT_EQ(at.size(), 2);
+    EXPECT_TRUE(at[0].startsWith(EndedDir()));
+    EXPECT_TRUE(at[1].startsWith(SharedEndedDir(jobs)));
+    for (const QString& path : at) {
+        runbytes::EndedNote read;
+        ASSERT_TRUE(ReadNote(path, read));
+        EXPECT_EQ(read.values, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        EXPECT_EQ(read.held, QByteArray(20, '\x07'));
+    }
+}
+
+TEST_F(RunRecordStoreTest, SavesAreFollowedOnlyFromTheFileSavedOverToItsSuccessors)
+{
+    NoteFollows(QStringLiteral("a"), QStringLiteral("b"), jobs);
+    NoteFollows(QStringLiteral("b"), QStringLiteral("c"), jobs);
+    EXPECT_TRUE(Follows(QStringLiteral("c"), QStringLiteral("a")));
+    EXPECT_TRUE(Follows(QStringLiteral("b"), QStringLiteral("b")));
+    EXPECT_FALSE(Follows(QStringLiteral("a"), QStringLiteral("c")));
+    EXPECT_FALSE(Follows(QStringLiteral("x"), QStringLiteral("a")));
+    // Another user's program knows them by the notes shared beside the files.
+    QDir(FollowsDir()).removeRecursively();
+    EXPECT_TRUE(Follows(QStringLiteral("c"), QStringLiteral("a"), {jobs}));
+    EXPECT_FALSE(Follows(QStringLiteral("c"), QStringLiteral("a")));
+}
+
+TEST_F(RunRecordStoreTest, RetiredKeysAreKeptNewestWithinTheirBound)
+{
+    Retire("short");
+    EXPECT_TRUE(RetiredKeys().isEmpty());
+    // A full store: the oldest half goes as the next key comes.
+    QByteArray full;
+    for (qint64 i = 0; i < MAX_RETIRED_BYTES * 2 / RUN_KEY_BYTES; ++i)
+        full += QByteArray::number(10000000 + i);
+    ASSERT_TRUE(workDir.writeFile("state/retired", full));
+    Retire("newest01");
+    const QSet<QByteArray> keys = RetiredKeys();
+    EXPECT_EQ(keys.size(), MAX_RETIRED_BYTES / RUN_KEY_BYTES + 1);
+    EXPECT_TRUE(keys.contains("newest01"));
+    EXPECT_TRUE(keys.contains(full.right(RUN_KEY_BYTES)));
+    EXPECT_FALSE(keys.contains(full.left(RUN_KEY_BYTES)));
+}
+
+// Every store writes through the records' disk: a full disk or a death between a note's bytes
+// and its place leaves no store claiming what it does not hold.
+TEST_F(RunRecordStoreTest, EveryStoreWritesThroughTheRecordsDisk)
+{
+    const QByteArray hash(20, '\x43');
+    {
+        CCountingDisk disk;
+        disk.full = true;
+        EXPECT_FALSE(WriteNotes({hash}, {false}, Note("runkey02", {QStringLiteral("5")}), jobs));
+        NoteFollows(QStringLiteral("d"), QStringLiteral("e"), jobs);
+        Retire("runkey03");
+        EXPECT_GT(disk.writes, 0);
+        EXPECT_GT(disk.saves, 0);
+    }
+    EXPECT_TRUE(NotesOf(hash, "runkey02").isEmpty());
+    EXPECT_FALSE(Follows(QStringLiteral("e"), QStringLiteral("d"), {jobs}));
+    EXPECT_FALSE(RetiredKeys().contains("runkey03"));
+    {
+        CCountingDisk disk;
+        disk.failRenames = true;
+        EXPECT_FALSE(WriteNotes({hash}, {false}, Note("runkey02", {QStringLiteral("5")}), jobs));
+        EXPECT_EQ(disk.renames, 2);
+    }
+    EXPECT_TRUE(NotesOf(hash, "runkey02").isEmpty());
+    // None left half made beside them.
+    EXPECT_TRUE(QDir(EndedDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+} // namespace
