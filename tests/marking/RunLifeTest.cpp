@@ -2247,6 +2247,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "a list text's value told as staying used, the job given back saved and opened again, the text set back to "
      "it: the run marked it again"},
+    {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
+                          "this one's before a close), opened: that run's values marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2262,8 +2264,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {25000179, kEveryNow, "another program's orderly run; the held document, grouped and refused its record, saved over "
                           "the job: opened, that record taken back in place stepped nothing (A stood in the group), "
                           "the job said to be back below that run's values"},
-    {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
-                          "this one's before a close), opened: that run's values marked again"},
     // Found on a later tree; they broke on the tree before too.
     {29000033, kEveryNow, "A and B grouped; another program's run on a copy put over the job, given back there and saved; "
                           "\"changed on disk\" at a run here: B's values that run used marked again"},

@@ -5662,7 +5662,12 @@ TEST_F(HostDeathTest, AJobGivenBackAndSavedElsewhereIsNotGivenBackAgainBelowWhat
         SetKind(ONE_AT_A_TIME);
         if (RunKind(2, 0, 0) != 0) {
             EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is already marked"))) << ui.texts.join('|').toStdString();
-            GoOnAfterNamed(before);
+            // The operator sets the texts past what the box named.
+            if (const std::set<int> named = KeptValues(ui.texts); !named.empty()) {
+                for (CEntText* t : {text, second})
+                    Show(t, *named.rbegin() + 1);
+                fennix->UpdataBoundBox(0);
+            }
         }
         ExpectNoneTwice("job.tlx opened again", before, 1);
         if (HasFailure())
@@ -5747,6 +5752,63 @@ TEST_F(HostDeathTest, TheAutosaveOfAJobOpenedAfterADeathMarksNothingTwice)
     ASSERT_NO_FATAL_FAILURE(Restart(true, true));
     openAs.clear();
     ExpectNoneTwice("started on the autosave", before, 1);
+}
+
+// The program autosaves the job; a run of that job then goes on, its part saves ending its
+// record: in this program before it closes, or in another that opened the job's file. Started on
+// the autosave, the values that run used stay used. With no run since, it marks on from where
+// it was autosaved and is told nothing.
+TEST_F(HostDeathTest, TheAutosaveOfAJobKeepsWhatItsRunsUsedAfterItUsed)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    enum After { NO_RUN, HERE, ELSEWHERE };
+    const struct
+    {
+        const char* name;
+        After after;
+    } cases[] = {{"no run since", NO_RUN}, {"a run here before a close", HERE}, {"another program's run", ELSEWHERE}};
+    const QString autosave = workDir.filePath("AUTOSAVE.TLX");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
+        QFile::remove(autosave);
+        dev->m_cfg.nSaveEachPart = true;
+        QStringList before = RunAndDie(counted, [](int) { return false; }, 2);
+        // An edit not saved: the timer autosaves the document.
+        fennix->SetModifyFlag(1);
+        ASSERT_EQ(SaveTlxFile(autosave, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsAutoSaved(fennix.get(), autosave);
+        if (c.after == ELSEWHERE)
+            ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        if (c.after != NO_RUN) {
+            sim->ClearTrace();
+            before += RunAndDie(counted, [](int) { return false; }, 2);
+            ASSERT_FALSE(QFile::exists(Job() + QStringLiteral(".run"))) << "the part saves end the record";
+        }
+        before.removeAll(QStringLiteral("?"));
+        openAs = autosave;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        openAs.clear();
+        if (c.after == NO_RUN) {
+            EXPECT_EQ(ui.texts, QStringList());
+        } else {
+            EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is an autosave of"))) << ui.texts.join('|').toStdString();
+            // The operator sets the texts past the last value the box named.
+            int last = 0;
+            const QRegularExpression value(QStringLiteral("\"(\\d+)\""));
+            for (auto it = value.globalMatch(ui.texts.join('|').section(QStringLiteral("Not marked again:"), 1)); it.hasNext();)
+                last = std::max(last, it.next().captured(1).toInt());
+            if (last > 0) {
+                for (CEntText* t : {text, second})
+                    Show(t, last + 1);
+                fennix->UpdataBoundBox(0);
+            }
+        }
+        ExpectNoneTwice(c.name, before, 1);
+        if (HasFailure())
+            return;
+    }
 }
 
 // The notes of ended runs go by record, the oldest records' first: the notes of one run of more
