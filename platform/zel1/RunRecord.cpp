@@ -2158,9 +2158,18 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
     // content for the job stands already: the job stood so since then.
     const QString job = doc && doc == gf_GetFennix() ? gf_GetCurFileName() : QString();
     const QByteArray& hash = LastAutoSave().hash;
-    Autosaved before;
-    if (job.isEmpty() || hash.isEmpty() || DocFile(job) == DocFile(path)
-        || (ReadAutosaved(hash, before) && before.job == DocFile(job)))
+    if (job.isEmpty() || hash.isEmpty() || DocFile(job) == DocFile(path))
+        return;
+    // Written from a document whose job's file went on past its values in another program's
+    // runs, it holds them as not yet used: it carries them, as a Save As of it does.
+    QStringList passed;
+    if (gf_FileChangedOnDisk(job))
+        if (const QString ranges = gf_ValuesPassedOnFile(gf_GetFennix(), job, false, &passed); !passed.isEmpty())
+            WriteNote(hash,
+                      UsedNote{QCryptographicHash::hash(hash + DocFile(job).toUtf8(), QCryptographicHash::Sha1).left(8),
+                               0, DocFile(job), QString(), passed, ranges, true, true, {}},
+                      QFileInfo(path).absolutePath());
+    if (Autosaved before; ReadAutosaved(hash, before) && before.job == DocFile(job))
         return;
     QByteArrayList held;
     if (const LeftOnDoc* on = LeftOn(doc, false))
@@ -3063,7 +3072,7 @@ QString gf_RefusedValueNote(const CFennix* doc, const QString& value)
                                  "no part marks it again: set the text past it, then save the job."));
 }
 
-QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
+QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse, QStringList* values)
 {
     QByteArray data;
     CEntGroup file;
@@ -3128,5 +3137,7 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
                                         false, true, {}},
                                false, false});
     }
+    if (values)
+        *values = QStringList(passed.begin(), passed.end());
     return text;
 }
