@@ -2249,6 +2249,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
      "it: the run marked it again"},
     {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
                           "this one's before a close), opened: that run's values marked again"},
+    {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
+                          "a run: 1001 and 5001 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2269,8 +2271,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "\"changed on disk\" at a run here: B's values that run used marked again"},
     {29000048, kEveryNow, "A and B grouped, another program's run with part saves, Save pick over new files, a start "
                           "without a document: 1001 and 5001 marked again"},
-    {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
-                          "a run: 1001 and 5001 marked again"},
+    // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
+    {31200152, kEveryNow, "a killed run started again on AUTOSAVE.TLX, a full disk, second programs inside runs: 5001 "
+                          "marked again by a job that carries the run that marked it"},
+    {31200180, kEveryNow, "another program's run refused here by a run of the square, Save pick refused, exit in a "
+                          "read-only folder and a start: the job given back at 1001, below that run's 1003"},
+    {31200294, kEveryNow, "hard links, a kill at a record write, another program's run, a killed continuous run, a save: "
+                          "the export listing names 1005 and 5005 twice"},
+    {31200304, kEveryNow, "second programs inside runs, a kill at a record write started on AUTOSAVE.TLX, a kill at "
+                          "the autosave: 1001 1002 5001 5002 marked again"},
 };
 
 
