@@ -1017,6 +1017,66 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
     return out;
 }
 
+// An autosave is its job as it stood when it was written: what the job's runs used after that,
+// in any program, stays used where a file of its content is opened. Noted in the state folder by
+// that content: the job's file (whole, and as the kernel knew it), when the autosave was made (ns
+// since the epoch), and the records the document kept then, whose values it holds.
+struct Autosaved
+{
+    QString job, jobId;
+    qint64 made = -1;
+    QSet<QByteArray> held;
+};
+
+constexpr qsizetype MAX_AUTOSAVED = 256;
+
+QString AutosavedDir()
+{
+    return QDir(StateDir()).filePath(QStringLiteral("autosaved"));
+}
+
+bool ReadAutosaved(const QByteArray& hash, Autosaved& out)
+{
+    QByteArray data;
+    if (hash.isEmpty() || !ReadPlainFile(QDir(AutosavedDir()).filePath(QString::fromLatin1(hash.toHex())), 65536, data))
+        return false;
+    const QList<QByteArray> lines = data.split('\n');
+    bool ok = false;
+    if (lines.size() < 4 || (out.made = lines[2].toLongLong(&ok), !ok) || lines[0].isEmpty())
+        return false;
+    out.job = QString::fromUtf8(lines[0]);
+    out.jobId = QString::fromUtf8(lines[1]);
+    for (const QByteArray& key : lines[3].split(','))
+        if (!key.isEmpty())
+            out.held.insert(QByteArray::fromHex(key));
+    return true;
+}
+
+// The notes of the records of that job that went after the autosave, of runs it does not hold.
+std::vector<UsedNote> NotesAfterAutosave(const Autosaved& a)
+{
+    std::vector<UsedNote> out;
+    QSet<QByteArray> seen;
+    const QString folder = QFileInfo(a.job).absolutePath();
+    for (const QString& at : EndedDirs(folder)) {
+        const QDir dir(at);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            const QString path = dir.filePath(name);
+            UsedNote note;
+            if (BornNs(path) <= a.made || !ReadNote(path, note) || seen.contains(note.key) || a.held.contains(note.key))
+                continue;
+            const bool ofJob = DocFile(note.job) == a.job
+                               || (!note.jobId.isEmpty() && !a.jobId.isEmpty()
+                                   && Follows(note.jobId, a.jobId, {folder, QFileInfo(note.job).absolutePath()}));
+            if (!ofJob)
+                continue;
+            seen.insert(note.key);
+            out.push_back(std::move(note));
+        }
+    }
+    return out;
+}
+
 // taking: the key of a record the document takes in, whose note it needs not.
 QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr);
 
@@ -1027,7 +1087,13 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
         return QString();
     QStringList lines;
     std::optional<QSet<QString>> usedOnDoc;
-    for (const UsedNote& note : NotesFor(docPath, hash, ofJob)) {
+    std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob);
+    const size_t firstAfterAutosave = notes.size();
+    if (Autosaved autosaved; ReadAutosaved(hash, autosaved))
+        for (UsedNote& note : NotesAfterAutosave(autosaved))
+            notes.push_back(std::move(note));
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const UsedNote& note = notes[i];
         LeftOnDoc* on = LeftOn(doc, true);
         const QByteArray& key = note.key;
         const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
@@ -1046,7 +1112,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
         // Values told when they were noted (no range to read): refused without a word.
         if (note.ranges.isEmpty())
             continue;
-        if (EarlierOfJob(note, docPath, FileId(docPath), hash))
+        if (i >= firstAfterAutosave)
+            lines << gf_Str(QStringLiteral("MARKSTR_AUTOSAVEOLDER"),
+                            QStringLiteral("This file is an autosave of %1 made before runs that used values it does "
+                                           "not hold: they stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(note.job));
+        else if (EarlierOfJob(note, docPath, FileId(docPath), hash))
             lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),
                             QStringLiteral("This file holds an earlier version of %1, from before runs that used "
                                            "values it does not hold: they stay used and no part marks them."))
@@ -1649,6 +1720,32 @@ AutoSaved& LastAutoSave()
 void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
 {
     LastAutoSave() = {doc, doc ? doc->GetChangeCount() : 0, doc ? FileHash(path) : QByteArray()};
+    // What the job's runs use from now on the file does not hold (Autosaved). A note of this
+    // content for the job stands already: the job stood so since then.
+    const QString job = doc && doc == gf_GetFennix() ? gf_GetCurFileName() : QString();
+    const QByteArray& hash = LastAutoSave().hash;
+    if (job.isEmpty() || hash.isEmpty() || DocFile(job) == DocFile(path))
+        return;
+    // Written from a document whose job's file went on past its values in another program's
+    // runs, it holds them as not yet used: it carries them, as a Save As of it does.
+    QStringList passed;
+    if (gf_FileChangedOnDisk(job))
+        if (const QString ranges = gf_ValuesPassedOnFile(gf_GetFennix(), job, false, &passed); !passed.isEmpty())
+            WriteNote(hash,
+                      UsedNote{QCryptographicHash::hash(hash + DocFile(job).toUtf8(), QCryptographicHash::Sha1).left(8),
+                               0, DocFile(job), QString(), passed, ranges, true, true, {}},
+                      QFileInfo(path).absolutePath());
+    if (Autosaved before; ReadAutosaved(hash, before) && before.job == DocFile(job))
+        return;
+    QByteArrayList held;
+    if (const LeftOnDoc* on = LeftOn(doc, false))
+        for (const Kept& k : on->kept)
+            held << k.key.toHex();
+    const QByteArray note = DocFile(job).toUtf8() + '\n' + FileId(job).toUtf8() + '\n'
+                            + QByteArray::number(FileClockNs()) + '\n' + held.join(',') + '\n';
+    const QString dir = AutosavedDir();
+    if (QDir().mkpath(dir) && g_pDisk->Save(QDir(dir).filePath(QString::fromLatin1(hash.toHex())), note))
+        gf_KeepNewestFiles(dir, MAX_AUTOSAVED);
 }
 
 QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)
@@ -2572,7 +2669,7 @@ QString gf_RefusedValueNote(const CFennix* doc, const QString& value)
                                  "no part marks it again: set the text past it, then save the job."));
 }
 
-QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
+QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse, QStringList* values)
 {
     QByteArray data;
     CEntGroup file;
@@ -2638,5 +2735,7 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse)
                                         false, true, {}},
                                false, false});
     }
+    if (values)
+        *values = QStringList(passed.begin(), passed.end());
     return text;
 }

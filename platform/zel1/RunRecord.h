@@ -24,7 +24,10 @@
 // carries them. A save of the job's file appends that content to the records of the file that
 // stand (ENTRY_CARRIED: refused there, never taken back; ENTRY_SAVED where the saving document
 // refused the record), and notes in the state folder ("follows") which file it wrote in place of
-// which, so that a record keeps naming the job's file through saves.
+// which, so that a record keeps naming the job's file through saves. An autosave is its job as
+// it stood when written: a file of its content refuses the values of the job's records that went
+// since, of runs the document did not hold, and those another program's runs used past the
+// document on the job's file before.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,
@@ -357,7 +360,9 @@ bool gf_FindLeftJob(QString& docPath, bool& fromFile);
 QString gf_BringBackLeftJob(CFennix* doc, QString& docPath);
 // The program autosaved doc to path just now: a run that begins on doc as it is then knows that
 // file's content as its job's, so that the file, opened after a death, brings the job back as
-// the run had it.
+// the run had it. The file is its job as it stood now: what the job's runs use from now on, in
+// any program, and what another program's runs used past doc on the job's file already, stay
+// used where a file of its content is opened.
 void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path);
 // A document is about to be saved to path with data: a run recording on it learns first.
 void gf_RunRecordSaving(const QString& path, const QByteArray& data);
@@ -370,7 +375,8 @@ bool gf_LeftRunRefuses(const CFennix* doc, const QString& value);
 // doc's stand at (another program's runs used them): those values as the operator reads them
 // (A "SN1001" to "SN1004"; empty: none). With refuse they stay used: no part of doc marks them,
 // and a save of doc leaves them noted for its file as refused values are.
-QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse);
+// values: those values (may be null).
+QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse, QStringList* values = nullptr);
 // doc's file, opened from or saved to docPath, is gone from there (renamed, or put over, where
 // this program did not follow it): ended runs of that job in any program may have used values doc
 // stands at still. Those stay used in doc and in what it saves, told once: what the operator is

@@ -2257,6 +2257,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "a list text's value told as staying used, the job given back saved and opened again, the text set back to "
      "it: the run marked it again"},
+    {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
+                          "this one's before a close), opened: that run's values marked again"},
+    {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
+                          "a run: 1001 and 5001 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2267,15 +2271,18 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // today spelt out, so that the seeds keep their steps when more switches come).
     {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
                           "older record of the job gave it back below the values that run used"},
-    {25000275, kEveryNow, "AUTOSAVE.TLX written before a run whose part saves ended its record (another program's, or "
-                          "this one's before a close), opened: that run's values marked again"},
-    // Found on a later tree; they broke on the tree before too.
-    // The group plays no part: an edit in its place breaks the same, as 25000275 does.
-    {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
-                          "a run: 1001 and 5001 marked again"},
     // Found on this tree after 25000179, which runs on into it; it breaks without its group too.
     {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
                           "here marked 1002 and 5002 again"},
+    // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
+    {31200152, kEveryNow, "a killed run started again on AUTOSAVE.TLX, a full disk, second programs inside runs: 5001 "
+                          "marked again by a job that carries the run that marked it"},
+    {31200180, kEveryNow, "another program's run refused here by a run of the square, Save pick refused, exit in a "
+                          "read-only folder and a start: the job given back at 1001, below that run's 1003"},
+    {31200294, kEveryNow, "hard links, a kill at a record write, another program's run, a killed continuous run, a save: "
+                          "the export listing names 1005 and 5005 twice"},
+    {31200304, kEveryNow, "second programs inside runs, a kill at a record write started on AUTOSAVE.TLX, a kill at "
+                          "the autosave: 1001 1002 5001 5002 marked again"},
 };
 
 

@@ -25,6 +25,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
@@ -5006,6 +5007,20 @@ protected:
         fennix->UpdataBoundBox(0);
     }
 
+    // The operator sets the texts past the last value the box named as not marked again.
+    void GoOnAfterNotMarkedAgain()
+    {
+        int last = 0;
+        const QRegularExpression value(QStringLiteral("\"(\\d+)\""));
+        for (auto it = value.globalMatch(ui.texts.join('|').section(QStringLiteral("Not marked again:"), 1)); it.hasNext();)
+            last = std::max(last, it.next().captured(1).toInt());
+        if (last == 0)
+            return;
+        for (CEntText* t : {text, second})
+            Show(t, last + 1);
+        fennix->UpdataBoundBox(0);
+    }
+
     // From(1, true, false) with nothing of a case before: its records, copies, notes and export.
     void FromNothingLeft()
     {
@@ -5708,7 +5723,12 @@ TEST_F(HostDeathTest, AJobGivenBackAndSavedElsewhereIsNotGivenBackAgainBelowWhat
         SetKind(ONE_AT_A_TIME);
         if (RunKind(2, 0, 0) != 0) {
             EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is already marked"))) << ui.texts.join('|').toStdString();
-            GoOnAfterNamed(before);
+            // The operator sets the texts past what the box named.
+            if (const std::set<int> named = KeptValues(ui.texts); !named.empty()) {
+                for (CEntText* t : {text, second})
+                    Show(t, *named.rbegin() + 1);
+                fennix->UpdataBoundBox(0);
+            }
         }
         ExpectNoneTwice("job.tlx opened again", before, 1);
         if (HasFailure())
@@ -5792,6 +5812,89 @@ TEST_F(HostDeathTest, TheAutosaveOfAJobOpenedAfterADeathMarksNothingTwice)
     openAs = autosave;
     ASSERT_NO_FATAL_FAILURE(Restart(true, true));
     openAs.clear();
+    ExpectNoneTwice("started on the autosave", before, 1);
+}
+
+// The program autosaves the job; a run of that job then goes on, its part saves ending its
+// record: in this program before it closes, or in another that opened the job's file. Started on
+// the autosave, the values that run used stay used. With no run since, it marks on from where
+// it was autosaved and is told nothing.
+TEST_F(HostDeathTest, TheAutosaveOfAJobKeepsWhatItsRunsUsedAfterItUsed)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    enum After { NO_RUN, HERE, ELSEWHERE };
+    const struct
+    {
+        const char* name;
+        After after;
+    } cases[] = {{"no run since", NO_RUN}, {"a run here before a close", HERE}, {"another program's run", ELSEWHERE}};
+    const QString autosave = workDir.filePath("AUTOSAVE.TLX");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
+        QFile::remove(autosave);
+        dev->m_cfg.nSaveEachPart = true;
+        QStringList before = RunAndDie(counted, [](int) { return false; }, 2);
+        // An edit not saved: the timer autosaves the document.
+        fennix->SetModifyFlag(1);
+        ASSERT_EQ(SaveTlxFile(autosave, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsAutoSaved(fennix.get(), autosave);
+        if (c.after == ELSEWHERE)
+            ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        if (c.after != NO_RUN) {
+            sim->ClearTrace();
+            before += RunAndDie(counted, [](int) { return false; }, 2);
+            ASSERT_FALSE(QFile::exists(Job() + QStringLiteral(".run"))) << "the part saves end the record";
+        }
+        before.removeAll(QStringLiteral("?"));
+        openAs = autosave;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        openAs.clear();
+        if (c.after == NO_RUN) {
+            EXPECT_EQ(ui.texts, QStringList());
+        } else {
+            EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is an autosave of"))) << ui.texts.join('|').toStdString();
+            GoOnAfterNotMarkedAgain();
+        }
+        ExpectNoneTwice(c.name, before, 1);
+        if (HasFailure())
+            return;
+    }
+}
+
+// This program holds job.tlx as it opened it; another program's run went on from the file since,
+// its part saves ending its record. Autosaved then, the document is written with that run's
+// values not yet used: started on the autosave, they stay used and are told.
+TEST_F(HostDeathTest, TheAutosaveOfADocumentItsJobWentOnPastKeepsThoseValuesUsed)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
+    dev->m_cfg.nSaveEachPart = true;
+    const QByteArray opened = workDir.readFile("job.tlx");
+    QStringList before = RunAndDie(counted, [](int) { return false; }, 2);
+    before.removeAll(QStringLiteral("?"));
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(QFile::exists(Job() + QStringLiteral(".run"))) << "the part saves end the record";
+    // The document as this program opened job.tlx, before that run.
+    ASSERT_TRUE(workDir.writeFile("held.tlx", opened));
+    openAs = workDir.filePath("held.tlx");
+    ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+    gf_SetCurFileName(Job());
+    gf_NoteFileContent(Job(), opened);
+    ASSERT_TRUE(gf_FileChangedOnDisk(Job()));
+    fennix->SetModifyFlag(1);
+    const QString autosave = workDir.filePath("AUTOSAVE.TLX");
+    ASSERT_EQ(SaveTlxFile(autosave, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_LeftRunsAutoSaved(fennix.get(), autosave);
+    openAs = autosave;
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    openAs.clear();
+    const QString told = ui.texts.join('|');
+    EXPECT_TRUE(told.contains(QStringLiteral("\"%1\" to \"%2\"").arg(before.front(), before.back())))
+        << told.toStdString();
+    GoOnAfterNotMarkedAgain();
     ExpectNoneTwice("started on the autosave", before, 1);
 }
 
