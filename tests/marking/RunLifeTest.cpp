@@ -2247,6 +2247,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "a list text's value told as staying used, the job given back saved and opened again, the text set back to "
      "it: the run marked it again"},
+    {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
+                          "older record of the job gave it back below the values that run used"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2255,8 +2257,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
-    {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
-                          "older record of the job gave it back below the values that run used"},
     // Found with the date text at 2026-12-17: at the date the sequences read now the pumps fall
     // elsewhere and it holds.
     {25000179, kEveryNow, "another program's orderly run; the held document, grouped and refused its record, saved over "
@@ -2586,4 +2586,31 @@ TEST_F(RunLifeTest, LongMode)
     }
     std::printf("ran %d sequences (seeds up to %u), %d broke\n", ran, seed, broken);
     EXPECT_EQ(broken, 0);
+}
+
+// Seed 25000062's first ten steps: the job's file renamed away, a run with part saves writes it
+// anew (its record stays for the file that moved), the next run of the texts is killed (the
+// job given back), stopped or left to end; A deleted, the program's Exit saves the job, which
+// ends that run's record. Started again, the older run's record is no job to take back: A's
+// values the later run used stay used in the file saved without A.
+TEST_F(RunLifeTest, ATextDeletedAndSavedKeepsItsValuesUsedAgainstAnOlderRecordOfTheJob)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    std::vector<Step> steps = Generate(25000062, on, kSteps);
+    ASSERT_GE(steps.size(), 10u);
+    steps.resize(10);
+    ASSERT_EQ(steps[7].kind, RUN);
+    ASSERT_EQ(steps[8].kind, DELETE);
+    ASSERT_EQ(steps[9].kind, EXIT);
+    const struct { const char* name; bool kill, stop; } ends[] = {
+        {"killed", true, true}, {"stopped", false, true}, {"to its end", false, false}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        std::vector<Step> s = steps;
+        if (!e.kill)
+            s[7].killPump = 0;
+        if (!e.stop)
+            s[7].stopAt = 0;
+        EXPECT_EQ(Play(25000062, on, s), std::string());
+    }
 }
