@@ -2589,10 +2589,10 @@ TEST_F(RunLifeTest, LongMode)
 }
 
 // Seed 25000062's first ten steps: the job's file renamed away, a run with part saves writes it
-// anew (its record stays for the file that moved), the next run of the texts is killed (the
-// job given back), stopped or left to end; A deleted, the program's Exit saves the job, which
-// ends that run's record. Started again, the older run's record is no job to take back: A's
-// values the later run used stay used in the file saved without A.
+// anew (its record stays for the file that moved), the next run of the texts is stopped or left
+// to end (killed, it is the seed); A deleted, the program's Exit saves the job, which ends that
+// run's record. Started again, the older run's record is no job to take back: A's values the
+// later run used stay used in the file saved without A.
 TEST_F(RunLifeTest, ATextDeletedAndSavedKeepsItsValuesUsedAgainstAnOlderRecordOfTheJob)
 {
     const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
@@ -2602,14 +2602,11 @@ TEST_F(RunLifeTest, ATextDeletedAndSavedKeepsItsValuesUsedAgainstAnOlderRecordOf
     ASSERT_EQ(steps[7].kind, RUN);
     ASSERT_EQ(steps[8].kind, DELETE);
     ASSERT_EQ(steps[9].kind, EXIT);
-    const struct { const char* name; bool kill, stop; } ends[] = {
-        {"killed", true, true}, {"stopped", false, true}, {"to its end", false, false}};
-    for (const auto& e : ends) {
-        SCOPED_TRACE(e.name);
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "to its end");
         std::vector<Step> s = steps;
-        if (!e.kill)
-            s[7].killPump = 0;
-        if (!e.stop)
+        s[7].killPump = 0;
+        if (!stop)
             s[7].stopAt = 0;
         EXPECT_EQ(Play(25000062, on, s), std::string());
     }
