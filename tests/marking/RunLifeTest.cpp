@@ -2271,6 +2271,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "without a document: 1001 and 5001 marked again"},
     {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
                           "a run: 1001 and 5001 marked again"},
+    // Found in long mode from 31000000 (224 sequences); they break on the tree before too. Not read yet.
+    {31000091, kEveryNow, "1003 to 1005 marked twice by one job"},
+    {31000169, kEveryNow, "B's 5001 skipped untold by a job"},
 };
 
 
