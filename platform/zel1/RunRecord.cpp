@@ -2622,11 +2622,12 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
             ++k;
             continue;
         }
-        // A text no longer in the document marks nothing.
+        // A text no longer in the document marks nothing; the file holds none of its values.
+        bool gone = false;
         bool holds = std::all_of(k->texts.begin(), k->texts.end(), [&](const CEntity* t) {
             const auto place = now.find(t);
             if (place == now.end())
-                return true;
+                return gone = true;
             const auto read = readBack.find(place->second);
             return read != readBack.end() && SameRunningValues(read->second, t);
         });
@@ -2638,6 +2639,15 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
                 const std::unique_ptr<CEntity> next(text.second->GetSelfCopy());
                 return ComesTo(next.get(), carried);
             });
+        }
+        // The values of a text gone stay used in this content too: an older record of the job
+        // taken back onto it would go on below them.
+        if (CRunRecord::Left run; holds && gone && CRunRecord::Read(k->path, run, false) && run.key == k->key) {
+            const std::vector<UsedRange> ranges = UsedRanges(run);
+            WriteNote(hash,
+                      UsedNote{run.key, run.began, run.docPath, QString(), UsedValues(run, ranges),
+                               RangesText(ranges, run.refused), true, true, {}},
+                      QFileInfo(docPath).absolutePath());
         }
         // One whose notes cannot be written yet stays for the next save.
         if (holds && RemoveRecord(k->path, k->key)) {

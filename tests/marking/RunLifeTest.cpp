@@ -2261,6 +2261,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "this one's before a close), opened: that run's values marked again"},
     {29000157, kEveryNow, "A and B grouped, killed runs and saves started again on AUTOSAVE.TLX, a second program inside "
                           "a run: 1001 and 5001 marked again"},
+    {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
+                          "older record of the job gave it back below the values that run used"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2269,8 +2271,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
-    {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
-                          "older record of the job gave it back below the values that run used"},
     // Found on this tree after 25000179, which runs on into it; it breaks without its group too.
     {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
                           "here marked 1002 and 5002 again"},
@@ -2283,6 +2283,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "the export listing names 1005 and 5005 twice"},
     {31200304, kEveryNow, "second programs inside runs, a kill at a record write started on AUTOSAVE.TLX, a kill at "
                           "the autosave: 1001 1002 5001 5002 marked again"},
+    // Found in long mode from 31000000 (224 sequences); they break on the tree before too. Not read yet.
+    {31000091, kEveryNow, "1003 to 1005 marked twice by one job"},
+    {31000169, kEveryNow, "B's 5001 skipped untold by a job"},
 };
 
 
@@ -2606,4 +2609,28 @@ TEST_F(RunLifeTest, LongMode)
     }
     std::printf("ran %d sequences (seeds up to %u), %d broke\n", ran, seed, broken);
     EXPECT_EQ(broken, 0);
+}
+
+// Seed 25000062's first ten steps: the job's file renamed away, a run with part saves writes it
+// anew (its record stays for the file that moved), the next run of the texts is stopped or left
+// to end (killed, it is the seed); A deleted, the program's Exit saves the job, which ends that
+// run's record. Started again, the older run's record is no job to take back: A's values the
+// later run used stay used in the file saved without A.
+TEST_F(RunLifeTest, ATextDeletedAndSavedKeepsItsValuesUsedAgainstAnOlderRecordOfTheJob)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    std::vector<Step> steps = Generate(25000062, on, kSteps);
+    ASSERT_GE(steps.size(), 10u);
+    steps.resize(10);
+    ASSERT_EQ(steps[7].kind, RUN);
+    ASSERT_EQ(steps[8].kind, DELETE);
+    ASSERT_EQ(steps[9].kind, EXIT);
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "to its end");
+        std::vector<Step> s = steps;
+        s[7].killPump = 0;
+        if (!stop)
+            s[7].stopAt = 0;
+        EXPECT_EQ(Play(25000062, on, s), std::string());
+    }
 }
