@@ -5723,12 +5723,7 @@ TEST_F(HostDeathTest, AJobGivenBackAndSavedElsewhereIsNotGivenBackAgainBelowWhat
         SetKind(ONE_AT_A_TIME);
         if (RunKind(2, 0, 0) != 0) {
             EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("is already marked"))) << ui.texts.join('|').toStdString();
-            // The operator sets the texts past what the box named.
-            if (const std::set<int> named = KeptValues(ui.texts); !named.empty()) {
-                for (CEntText* t : {text, second})
-                    Show(t, *named.rbegin() + 1);
-                fennix->UpdataBoundBox(0);
-            }
+            GoOnAfterNamed(before);
         }
         ExpectNoneTwice("job.tlx opened again", before, 1);
         if (HasFailure())
