@@ -1425,6 +1425,9 @@ protected:
             // The program's copy of the document as it stands: the same job, whatever its name.
             if (Bytes(AutosavePath()) != before && docJob >= 0) {
                 pathJob[AutosavePath()] = docJob;
+                // That file holds the runs the document took back: dropping the document no
+                // longer drops them from the job, as a save of its file would not.
+                std::erase_if(takeBacks, [this](const TakeBack& t) { return t.job == docJob && !t.byOther; });
                 log.push_back("    AUTOSAVE.TLX holds job " + std::to_string(docJob) + " at "
                               + std::to_string(SerialIn(AutosavePath())));
             }
@@ -2257,6 +2260,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {9700000, "edit,serial,save,saveas,open,recent,close,run,counted,continuous,killpump,stop,setback,list",
      "a list text's value told as staying used, the job given back saved and opened again, the text set back to "
      "it: the run marked it again"},
+    {31000169, kEveryNow, "the oracle dropped a run taken back into a copy when its document went unsaved, though an "
+                          "autosave held it and AUTOSAVE.TLX was opened as that job: \"skipped untold\" its values"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2276,6 +2281,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found on this tree after 25000179, which runs on into it; it breaks without its group too.
     {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
                           "here marked 1002 and 5002 again"},
+    // The same: the other program's part save splits the link, and the run here on the job's
+    // file, holding the content that program's record began from, takes its values again.
+    {32000315, kEveryNow, "another program's run with part saves on a hard link to the job: a run here on the job, "
+                          "opened before, marked 1001 and 5001 again"},
 };
 
 
