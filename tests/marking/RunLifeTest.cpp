@@ -1425,6 +1425,9 @@ protected:
             // The program's copy of the document as it stands: the same job, whatever its name.
             if (Bytes(AutosavePath()) != before && docJob >= 0) {
                 pathJob[AutosavePath()] = docJob;
+                // That file holds the runs the document took back: dropping the document no
+                // longer drops them from the job, as a save of its file would not.
+                std::erase_if(takeBacks, [this](const TakeBack& t) { return t.job == docJob && !t.byOther; });
                 log.push_back("    AUTOSAVE.TLX holds job " + std::to_string(docJob) + " at "
                               + std::to_string(SerialIn(AutosavePath())));
             }
@@ -2263,6 +2266,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "a run: 1001 and 5001 marked again"},
     {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
                           "older record of the job gave it back below the values that run used"},
+    {31000169, kEveryNow, "the oracle dropped a run taken back into a copy when its document went unsaved, though an "
+                          "autosave held it and AUTOSAVE.TLX was opened as that job: \"skipped untold\" its values"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2283,9 +2288,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "the export listing names 1005 and 5005 twice"},
     {31200304, kEveryNow, "second programs inside runs, a kill at a record write started on AUTOSAVE.TLX, a kill at "
                           "the autosave: 1001 1002 5001 5002 marked again"},
-    // Found in long mode from 31000000 (224 sequences); they break on the tree before too. Not read yet.
-    {31000091, kEveryNow, "1003 to 1005 marked twice by one job"},
-    {31000169, kEveryNow, "B's 5001 skipped untold by a job"},
+    // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
+    {31000091, kEveryNow, "a killed run started again on AUTOSAVE.TLX, another program's run on the job's file: 1003 to "
+                          "1005 marked again"},
+    {32000085, kEveryNow, "a run on the job renamed away, an autosave, killed runs started again on AUTOSAVE.TLX: 1005 "
+                          "and 5003 marked again, the job given back below a run's values"},
+    // The same: the other program's part save splits the link, and the run here on the job's
+    // file, holding the content that program's record began from, takes its values again.
+    {32000315, kEveryNow, "another program's run with part saves on a hard link to the job: a run here on the job, "
+                          "opened before, marked 1001 and 5001 again"},
 };
 
 
