@@ -2266,6 +2266,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "a run: 1001 and 5001 marked again"},
     {25000062, kEveryNow, "the job given back with text A deleted, saved so: the save ended that run's record, and an "
                           "older record of the job gave it back below the values that run used"},
+    {32000085, kEveryNow, "a run on the job renamed away, an autosave, killed runs started again on AUTOSAVE.TLX: 1005 "
+                          "and 5003 marked again, the job given back below a run's values"},
     {31000169, kEveryNow, "the oracle dropped a run taken back into a copy when its document went unsaved, though an "
                           "autosave held it and AUTOSAVE.TLX was opened as that job: \"skipped untold\" its values"},
 };
@@ -2291,8 +2293,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
     {31000091, kEveryNow, "a killed run started again on AUTOSAVE.TLX, another program's run on the job's file: 1003 to "
                           "1005 marked again"},
-    {32000085, kEveryNow, "a run on the job renamed away, an autosave, killed runs started again on AUTOSAVE.TLX: 1005 "
-                          "and 5003 marked again, the job given back below a run's values"},
     // The same: the other program's part save splits the link, and the run here on the job's
     // file, holding the content that program's record began from, takes its values again.
     {32000315, kEveryNow, "another program's run with part saves on a hard link to the job: a run here on the job, "
