@@ -2317,7 +2317,12 @@ bool BreaksAgain(unsigned seed)
 
 // Seeds over every step kind that broke in the long runs on this tree and are not read yet:
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
-const std::vector<unsigned> kFoundOpen;
+// From 33000000, 34000000 and 35000000 over "every", 30 minutes each: 3,876 sequences, these 17
+// broke. Nine have a hard link to the job, ten a start on AUTOSAVE.TLX, most another program's
+// run as well.
+const std::vector<unsigned> kFoundOpen{33000074, 33000121, 33000197, 33000544, 33000559, 33001125,
+                                       34000090, 34000099, 34000539, 34000657, 34000946, 34001051,
+                                       34001122, 35000324, 35000361, 35000954, 35001090};
 } // namespace
 
 // Every fixed seed's operator sequence marks no value twice on one job, skips none untold and
