@@ -16,6 +16,7 @@
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/zel1/JobLock.h"
+#include "platform/zel1/JobSave.h"
 #include "platform/zel1/RunRecord.h"
 
 #include <QEvent>
@@ -52,13 +53,6 @@ private:
 
 // A record of a run left in another unit brings its job back converted, as opening its file would.
 [[maybe_unused]] const bool g_leftRunUnit = (gf_SetLeftRunUnitChange([](CFennix* dm, int unit) { ChangeOpenedDocUnitTo(dm, unit); }), true);
-
-// What the document must go on refusing is noted for the content a save writes before the file
-// holds it: a death between the two leaves no file of that content that would mark it again.
-[[maybe_unused]] const bool g_leftRunNoting = (SetTlxSavingCall([](const QString& path, const QByteArray& data) {
-                                                   gf_LeftRunsNoting(gf_GetFennix(), path, data, gf_FileIdentity(path), false);
-                                               }),
-                                               true);
 
 // A start that opens a document does so before its window stands, the splash still up: what
 // the operator is to read waits for the window.
@@ -135,19 +129,17 @@ bool CCmdFile::SaveBeforeOpen()
             return false;
         name = dlg.GetPathName();
     }
-    if (!gf_MayWriteJob(name, [](const QString& text, unsigned type) { return AfxMessageBox(text, type); }))
-        return false;
     const QString blank = QStringLiteral(" ");
     const CEntity* refused = nullptr;
-    gf_LeftRunsSaving(GetDM(), name);
-    if (const int result = SaveTlxFile(name, blank, blank, blank, CTolvexDoc::SAVE_FLAGS_DEFAULT, &refused)) {
+    if (const int result =
+            gf_SaveJob({JobSaveKind::Operator, name, blank, blank, blank, CTolvexDoc::SAVE_FLAGS_DEFAULT}, &refused)) {
+        if (result == JOBSAVE_DECLINED)
+            return false;
         AfxMessageBox(CTolvexDoc::SaveErrorText(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral("Save file error")),
                                                 result, refused),
                       MB_OK);
         return false;
     }
-    gf_LeftRunsSaved(GetDM(), name);
-    gf_LetGoOfDocumentJob();
     gf_SetCurFileName(name);
     return true;
 }

@@ -1,5 +1,5 @@
 #include "app/MainFrame.h"
-#include "platform/zel1/RunRecord.h"
+#include "platform/zel1/JobSave.h"
 
 #include "app/DlgSplash.h"
 #include "app/ImageToolBar.h"
@@ -683,8 +683,8 @@ bool CMainFrame::AutoSave()
     QString why;
     const auto save = [&](const QString& path) {
         const CEntity* refused = nullptr;
-        if (const int result =
-                SaveTlxFile(path, QString(), QString(), QString(), CTolvexDoc::SAVE_FLAGS_DEFAULT, &refused)) {
+        if (const int result = gf_SaveJob(
+                {JobSaveKind::Autosave, path, QString(), QString(), QString(), CTolvexDoc::SAVE_FLAGS_DEFAULT}, &refused)) {
             // What the file cannot hold is said once, after the folders tried.
             tried << path;
             if (why.isEmpty())
@@ -693,7 +693,6 @@ bool CMainFrame::AutoSave()
         }
         m_strLastAutoSave = path;
         m_bAutoSaveFailReported = false;
-        gf_LeftRunsAutoSaved(gf_GetFennix(), path);
         return true;
     };
     if (save(gf_GetWorkPath() + name))

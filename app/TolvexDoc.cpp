@@ -19,7 +19,7 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/zel1/JobLock.h"
-#include "platform/zel1/RunRecord.h"
+#include "platform/zel1/JobSave.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -209,11 +209,6 @@ bool CTolvexDoc::OnOpenDocument(const QString& path)
 
 bool CTolvexDoc::OnSaveDocument(const QString& path)
 {
-    const auto box = [](const QString& text, unsigned type) { return AfxMessageBox(text, type); };
-    if (!gf_MayWriteJob(path, box)) {
-        m_nSaveFlags &= ~SAVE_PICKONLY;
-        return false;
-    }
     // Saving only the picked entities is the choice of one save, not of the ones after it.
     const bool pickOnly = (m_nSaveFlags & SAVE_PICKONLY) != 0;
     m_nSaveFlags &= ~SAVE_PICKONLY;
@@ -222,10 +217,12 @@ bool CTolvexDoc::OnSaveDocument(const QString& path)
 
     const bool wait = BeginWaitCursor();
     const CEntity* refused = nullptr;
-    gf_LeftRunsSaving(gf_GetFennix(), path);
-    const int result = SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags, &refused);
+    const int result = gf_SaveJob(
+        {JobSaveKind::Operator, path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags}, &refused);
     if (wait)
         QGuiApplication::restoreOverrideCursor();
+    if (result == JOBSAVE_DECLINED)
+        return false;
     if (result != 0) {
         AfxMessageBox(SaveErrorText(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), result,
                                     refused),
@@ -238,12 +235,8 @@ bool CTolvexDoc::OnSaveDocument(const QString& path)
     MarkUndoClean();
     if (CFennix* dm = gf_GetFennix()) {
         dm->SetModifyFlag(0);
-        // What a record of a run the program did not finish knew is in this file now.
-        gf_LeftRunsSaved(dm, path);
         dm->GetRunValues().Clear();
     }
-    // The job given back is in its file now: other programs may take it.
-    gf_LetGoOfDocumentJob();
     m_bModified = false;
 
     CQIniFile ini(gf_GetWorkFile(CUSTOM_INI));
@@ -266,10 +259,12 @@ bool CTolvexDoc::ExportPicked(const QString& path)
     }
     const bool wait = BeginWaitCursor();
     const CEntity* refused = nullptr;
-    const int result =
-        SaveTlxFile(path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags | SAVE_PICKONLY, &refused);
+    const int result = gf_SaveJob(
+        {JobSaveKind::Pick, path, m_strAuthor, m_strDate, m_strComment, m_nSaveFlags}, &refused);
     if (wait)
         QGuiApplication::restoreOverrideCursor();
+    if (result == JOBSAVE_DECLINED)
+        return false;
     if (result != 0) {
         AfxMessageBox(SaveErrorText(gf_Str(QStringLiteral("ERR_SAVEFILE"), QStringLiteral(" Save file error")), result,
                                     refused),

@@ -170,7 +170,7 @@ int CPartSaves::SaveState(const QString& path, const State& state) const
 int CPartSaves::Save(const QString& path)
 {
     if (!m_pDoc)
-        return SaveTlxFile(path, QString(), QString(), QString(), 0);
+        return gf_SaveDocAfterPart(path);
     if (m_bAsItStands) {
         if (const int r = gf_SaveRunningDoc(path))
             return r;

@@ -973,8 +973,8 @@ bool EarlierOfJob(const UsedNote& note, const QString& docPath, const QString& i
 // The notes of ended runs whose values the file at docPath (content hash) carries.
 // ofJob: a record left knows that content as its job's: the file is that job, and a run that
 // went on from it since (a copy given it back, saved elsewhere) used its note's values, though
-// the file was made before they were used.
-std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, bool ofJob = false)
+// the file was made before they were used. since: only notes written after it (ns; -1: all).
+std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, bool ofJob = false, qint64 since = -1)
 {
     std::vector<UsedNote> out;
     if (docPath.isEmpty() || hash.isEmpty())
@@ -992,13 +992,13 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
     const QString id = FileId(docPath);
     for (const QString& path : paths) {
         UsedNote note;
-        if (!ReadNote(path, note))
+        const qint64 ended = BornNs(path);
+        if (ended <= since || !ReadNote(path, note))
             continue;
         const qint64 began = note.began * NS_PER_MS;
         // Made before those values were used, or the job's own file: it carries none of them.
         // Made after they were saved in the job's file, it is a copy of one that carries them
         // only while such a one stands beside it or the job.
-        const qint64 ended = BornNs(path);
         if (born >= 0 && EarlierOfJob(note, docPath, id, hash)) {
             out.push_back(std::move(note));
             continue;
@@ -1080,14 +1080,15 @@ std::vector<UsedNote> NotesAfterAutosave(const Autosaved& a)
 // taking: the key of a record the document takes in, whose note it needs not.
 QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr);
 
+// since: only the notes written after it (ns; -1: all).
 QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {},
-                   bool ofJob = false)
+                   bool ofJob = false, qint64 since = -1)
 {
     if (!doc)
         return QString();
     QStringList lines;
     std::optional<QSet<QString>> usedOnDoc;
-    std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob);
+    std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob, since);
     const size_t firstAfterAutosave = notes.size();
     if (Autosaved autosaved; ReadAutosaved(hash, autosaved))
         for (UsedNote& note : NotesAfterAutosave(autosaved))
@@ -2515,6 +2516,13 @@ void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data
     LeftOnDoc* left = LeftOn(doc, false);
     if (!left || path.isEmpty())
         return;
+    // The file this save replaces holds what the document was opened from or saved as. Notes
+    // written since that file was made, of runs that went on from its content elsewhere (another
+    // program's, through a hard link its saves split), the next run's start would read from it:
+    // they are read now, before the file holds a content they do not name.
+    if (const QByteArray was = left->OriginHash(path); !was.isEmpty() && gf_NotedContentHash(path) == was)
+        if (const QString ended = EndedNotes(doc, path, was, {}, false, BornNs(path)); !ended.isEmpty())
+            left->untold += (left->untold.isEmpty() ? QString() : QStringLiteral("\n")) + ended;
     if (const QString went = gf_ValuesWentOnFromGoneFile(doc, path); !went.isEmpty())
         left->untold += (left->untold.isEmpty() ? QString() : QStringLiteral("\n")) + went;
     const QByteArray hash = gf_ContentHash(data);

@@ -49,6 +49,10 @@
 // the record cannot take is not sent. What is not a plain file is neither read nor written.
 // The bytes, field by field, are RunRecordBytes.h's; the state folder's stores (ended notes,
 // follows, retired keys, pointers) RunRecordStore.h's; which file is the job's JobIdentity.h's.
+// Every save of a document reaches the records through one entry point, gf_SaveJob (JobSave.h),
+// which calls the save hooks below in one order for every kind of save. A save that replaces
+// the file the document holds reads first what notes written since that file was made say of
+// its content (gf_LeftRunsNoting), as the next run's start would have.
 //
 // The rule, as invariants:
 //  1. No value of a part reaches the board before the record names the part.
@@ -76,6 +80,7 @@
 //                        (LeftOnDoc::refusedRecords) and its values (LeftOnDoc::refused)
 //   any -> knows a save  KnowSaved appends ENTRY_SAVED or ENTRY_CARRIED, called by NoteSaved
 //                        and RecordsKnowSaved from gf_LeftRunsSaved and gf_LeftRunsNoteSaved
+//                        (gf_SaveJob, JobSave.cpp, for every save)
 //   taken, ended -> gone gf_LeftRunsSaved, when the job's file read back holds its values (End
 //                        calls it for the run's own part save); WriteFirst of the next run on
 //                        the job
@@ -345,7 +350,9 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
 // doc is about to be saved to path with data (savedOver: the file there now, FileId), after a part
 // or at a reset of the count (partSave), or otherwise: the notes of what it refused that such a
 // save leaves stand for that content before the file holds it, so that a death between the two
-// loses none of them.
+// loses none of them. Where the file at path holds what doc was opened from or saved as, the
+// notes written since that file was made settle on doc first (refused, told at the next run's
+// start).
 void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
                        bool partSave);
 // A record left beside or for a document at its unit: the unit the program has the copy

@@ -2270,6 +2270,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "and 5003 marked again, the job given back below a run's values"},
     {31000169, kEveryNow, "the oracle dropped a run taken back into a copy when its document went unsaved, though an "
                           "autosave held it and AUTOSAVE.TLX was opened as that job: \"skipped untold\" its values"},
+    {32000315, kEveryNow, "another program's run with part saves on a hard link to the job splits the link: the reset "
+                          "of the count here wrote over the job's file, and the next run marked 1001 and 5001 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2293,10 +2295,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
     {31000091, kEveryNow, "a killed run started again on AUTOSAVE.TLX, another program's run on the job's file: 1003 to "
                           "1005 marked again"},
-    // The same: the other program's part save splits the link, and the run here on the job's
-    // file, holding the content that program's record began from, takes its values again.
-    {32000315, kEveryNow, "another program's run with part saves on a hard link to the job: a run here on the job, "
-                          "opened before, marked 1001 and 5001 again"},
 };
 
 
@@ -2490,6 +2488,35 @@ TEST_F(RunLifeTest, TheOracleLetsASetBackMarkAgainWhatASecondProgramWasToldInsid
     EXPECT_EQ(broke, std::string());
     EXPECT_TRUE(std::any_of(jobs.begin(), jobs.end(), [](const Job& j) { return j.toldElsewhere.count(FIRST + 2); }))
         << "the second program was told nothing of the run's values";
+}
+
+// Another program's run with part saves on a hard link to the job writes the link anew: the
+// job's file keeps the content that run began from, which holds none of its values. This
+// program, holding the job since before, saves over that file in every way a save comes, then
+// runs: it marks none of that run's values again.
+TEST_F(RunLifeTest, ASaveOverTheJobAnotherProgramWentOnFromThroughALinkKeepsThatRunsValuesUsed)
+{
+    Step link, edit, other, save, saveAs, partSaves, run;
+    link.kind = LINK;
+    other.kind = OTHER;
+    other.pick = 1;   // the link
+    other.other = 1;  // marks
+    other.sameHome = true;
+    other.otherParts = 2;
+    other.otherSaveEach = true;
+    save.kind = SAVE;
+    saveAs.kind = SAVE_AS;
+    saveAs.pick = 0;   // over the job itself
+    run.kind = partSaves.kind = RUN;
+    partSaves.saveEach = true;   // the reset of the count at its start saves the job
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"no save", {link, edit, other, run}},
+        {"File > Save", {link, edit, other, save, run}},
+        {"Save As over the job", {link, edit, other, saveAs, run}},
+        {"a run saving after each part", {link, edit, other, partSaves}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its

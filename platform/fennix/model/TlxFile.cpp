@@ -56,7 +56,6 @@ constexpr qint64 kMinRecord = 8;
 // The largest document file or clipboard block: the writer refuses to write a larger one, the
 // read-back and the opener to read it (before anything is allocated for it).
 qint64 s_maxFileSize = TLX_MAX_FILE_SIZE;
-TlxSavingCall s_saving = nullptr;
 constexpr qint64 kMaxInfoString = 1 << 20;
 constexpr qint64 kMaxInfoRecord = 3 * (4 + kMaxInfoString);
 constexpr qint64 kMaxPreviewRecord = 16 << 20;
@@ -454,11 +453,6 @@ qint64 GetTlxMaxFileSize()
     return s_maxFileSize;
 }
 
-TlxSavingCall SetTlxSavingCall(TlxSavingCall call)
-{
-    return std::exchange(s_saving, call);
-}
-
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
                 const QString& comment, int flags, const CEntity** refused)
 {
@@ -469,14 +463,21 @@ int SaveTlxFile(const QString& path, const QString& author, const QString& date,
     QByteArray data;
     if (const int res = WriteTlxData(data, author, date, comment, flags, refused))
         return res;
+    return PutTlxData(path, data);
+}
+
+int PutTlxData(const QString& path, const QByteArray& data, const std::function<void()>& ready)
+{
+    if (path.isEmpty())
+        return TLXF_ERROR;
     // The job's lock is held while the new file takes the old one's place: a run another
     // program began meanwhile would hold a file no longer the job's.
     int lock = 0;
     const FileLockResult locked = gf_LockFile(path, lock);
     if (locked == FILELOCK_HELD)
         return TLXF_CHANGED;
-    if (s_saving)
-        s_saving(path, data);
+    if (ready)
+        ready();
     const bool saved = gf_SaveFileSafely(path, data);
     if (locked == FILELOCK_TAKEN)
         gf_UnlockFile(lock);

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CDIB;
 class CEntity;
 class QIODevice;
@@ -80,10 +82,9 @@ int ReadTlxEntities(const QByteArray& data, CEntity* group, int* unit = nullptr)
 // found, or null), nor one larger than a file may be (TLXF_MEMORY).
 int SaveTlxFile(const QString& path, const QString& author, const QString& date,
                 const QString& comment, int flags, const CEntity** refused = nullptr);
-// Told of each save's bytes once they are made and before the file at path holds them (null:
-// none); the one before is returned.
-using TlxSavingCall = void (*)(const QString& path, const QByteArray& data);
-TlxSavingCall SetTlxSavingCall(TlxSavingCall call);
+// Puts data (WriteTlxData's bytes) in the file at path as SaveTlxFile does. ready, when given,
+// is called once the job's lock is held and before the file holds the bytes.
+int PutTlxData(const QString& path, const QByteArray& data, const std::function<void()>& ready = nullptr);
 
 // The unit a document file records for its lengths (0 mm, 1 inch), or -1 when it records none
 // or cannot be read. Opening takes the numbers as they are: the caller converts a document

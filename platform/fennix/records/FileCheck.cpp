@@ -170,6 +170,14 @@ bool gf_FileChangedOnDisk(const QString& path)
     return false;
 }
 
+QByteArray gf_NotedContentHash(const QString& path)
+{
+    if (!QFileInfo::exists(path) || gf_FileChangedOnDisk(path))
+        return QByteArray();
+    const QMutexLocker lock(&g_notedLock);
+    return g_noted.value(QFileInfo(path).absoluteFilePath()).hash;
+}
+
 QString gf_NotedFileId(const QString& path)
 {
     const QString key = QFileInfo(path).absoluteFilePath();

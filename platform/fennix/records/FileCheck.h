@@ -42,6 +42,9 @@ void gf_NoteFileContent(const QString& path, const QByteArray& data);
 // True when the file at path holds other bytes than when it was noted last (changed by another
 // program since); false when it holds the same, is gone, or was never noted.
 bool gf_FileChangedOnDisk(const QString& path);
+// The content hash noted for the file at path where it holds those bytes still (empty: never
+// noted, gone, or changed since).
+QByteArray gf_NotedContentHash(const QString& path);
 // The file at path as the kernel knows it: its device, inode and when it was made, which stay
 // its own when it is renamed or moved within its file system (empty: none there).
 QString gf_FileIdentity(const QString& path);
