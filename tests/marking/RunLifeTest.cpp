@@ -2389,8 +2389,9 @@ TEST_F(RunLifeTest, OpenSeeds)
         still += !broke.empty();
         std::printf("seed %u (%s): %s\n%s\n", s.seed, s.broke, broke.empty() ? "holds now" : "breaks", broke.c_str());
     }
+    // Found in long mode over every switch of today.
     for (unsigned seed : kFoundOpen) {
-        const std::string broke = Sequence(seed, ALL, kSteps);
+        const std::string broke = Sequence(seed, ParseSwitches(QString::fromLatin1(kEveryNow)), kSteps);
         still += !broke.empty();
         std::printf("seed %u (found in a long run): %s\n%s\n", seed, broke.empty() ? "holds now" : "breaks",
                     broke.c_str());
