@@ -74,6 +74,7 @@ int gf_SaveJob(const JobSave& save, const CEntity** refused)
         gf_LeftRunsAutoSaved(doc, path);
         return TLXF_OK;
     case JobSaveKind::Pick:
+        gf_LeftRunsPickSaved(doc, path, data, savedOver);
         return TLXF_OK;
     }
     // A job given back is in its file now: other programs may take it, or the run's own lock

@@ -13,8 +13,10 @@
 //      replaces say of runs on it since (gf_LeftRunsNoting);
 //   4. the file written beside the old one and renamed over it (PutTlxData);
 //   5. the records learn the file holds it: a record the save ends goes (gf_LeftRunsSaved), a
-//      save during a run notes what it carries (gf_LeftRunsNoteSaved), an autosave its note
-//      (gf_LeftRunsAutoSaved); a job given back is let go of once its file holds it.
+//      save during a run notes what it carries (gf_LeftRunsNoteSaved), a save of the picked
+//      objects over the job's file is a content that file had (gf_LeftRunsPickSaved), an
+//      autosave its note (gf_LeftRunsAutoSaved); a job given back is let go of once its file
+//      holds it.
 // The callers keep what is theirs: the failure boxes, the document's name and its modified flag.
 
 #include <QString>

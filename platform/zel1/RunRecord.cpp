@@ -2510,6 +2510,15 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     NoteSaved(doc, *left, path, hash, QString());
 }
 
+void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver)
+{
+    LeftOnDoc* left = LeftOn(doc, false);
+    if (!left || path.isEmpty() || left->OriginHash(path).isEmpty())
+        return;
+    FollowSave(*left, savedOver, FileId(path), path);
+    left->Origin(path, gf_ContentHash(data));
+}
+
 void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
                        bool partSave)
 {

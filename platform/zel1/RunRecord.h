@@ -355,6 +355,10 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
 // start).
 void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
                        bool partSave);
+// doc's picked objects were saved to path with data (savedOver: the file there before, FileId):
+// where path is a file doc was opened from or saved to, the job's file had that content, which
+// the next run on doc carries as one its file held before it (a hard link may keep it).
+void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver);
 // A record left beside or for a document at its unit: the unit the program has the copy
 // converted to (as opening a file of another unit does). Set by the program; none: as written.
 void gf_SetLeftRunUnitChange(const std::function<void(CFennix* doc, int unit)>& change);

@@ -2271,7 +2271,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {31000169, kEveryNow, "the oracle dropped a run taken back into a copy when its document went unsaved, though an "
                           "autosave held it and AUTOSAVE.TLX was opened as that job: \"skipped untold\" its values"},
     {32000315, kEveryNow, "another program's run with part saves on a hard link to the job splits the link: the reset "
-                          "of the count here wrote over the job's file, and the next run marked 1001 and 5001 again"},
+                          "of the count here wrote over the job's file, and the next run marked 1001 and 5001 again"},    {34000099, kEveryNow, "Save pick over the job's own file, a hard link to it, a run whose reset of the count wrote the "
+                          "job anew: the link, opened, marked that run's 1001 and 5001 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2319,7 +2320,7 @@ bool BreaksAgain(unsigned seed)
 // broke. Nine have a hard link to the job, ten a start on AUTOSAVE.TLX, most another program's
 // run as well.
 const std::vector<unsigned> kFoundOpen{33000074, 33000121, 33000197, 33000544, 33000559, 33001125,
-                                       34000090, 34000099, 34000539, 34000657, 34000946, 34001051,
+                                       34000090, 34000539, 34000657, 34000946, 34001051,
                                        34001122, 35000324, 35000361, 35000954, 35001090};
 } // namespace
 
@@ -2518,6 +2519,24 @@ TEST_F(RunLifeTest, ASaveOverTheJobAnotherProgramWentOnFromThroughALinkKeepsThat
     };
     for (const auto& c : cases)
         EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
+}
+
+// Save pick writes the texts alone over the job's own file; a hard link keeps that content when
+// the next run's reset of the count writes the whole job anew. The link, opened after that run,
+// is an earlier content of the job: it marks none of the run's values again.
+TEST_F(RunLifeTest, TheContentASavePickLeftInTheJobsFileIsAnEarlierVersionOfIt)
+{
+    Step pick, link, run, open, again;
+    pick.kind = SAVE_PICK;
+    pick.picked = 1;   // the texts, over the job itself
+    link.kind = LINK;
+    run.kind = again.kind = RUN;
+    run.saveEach = true;
+    open.kind = OPEN;
+    open.pick = 1;     // the link
+    // The save question at the open answered Yes, then No.
+    for (unsigned seed : {1u, 2u})
+        EXPECT_EQ(Play(seed, ALL, {pick, link, run, open, again}), std::string());
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
