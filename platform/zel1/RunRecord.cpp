@@ -967,6 +967,25 @@ bool EarlierOfJob(const UsedNote& note, const QString& docPath, const QString& i
     return gf_IsNotedJobFile(note.job, note.jobId, docPath, id);
 }
 
+// Whether a file of content hash (size bytes) other than self stands in folders that is the
+// note's job's own file of a content from before the values were used (EarlierOfJob).
+bool EarlierVersionStands(const QSet<QString>& folders, const QString& self, const QByteArray& hash, qint64 size,
+                          const UsedNote& note)
+{
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden);
+        for (int n = 0; it.hasNext() && n < 10000; ++n) {
+            const QString path = it.next();
+            if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self
+                || QFileInfo(path).size() != size)
+                continue;
+            if (FileHash(path) == hash && EarlierOfJob(note, path, FileId(path), hash))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The notes of records that went whose runs used values doc's file (docPath, content hash) may
 // carry: a copy of their job's file made while those values were not saved in it. They stay
 // used, as a refused record's do, and are told once. What the operator is told.
@@ -1003,12 +1022,21 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
             out.push_back(std::move(note));
             continue;
         }
+        // Written since those values were used, with the bytes of an earlier content of the job
+        // that stands as such (a hard link a save split from the job keeps it): a copy of that
+        // one, whatever copy of the same bytes stood before.
+        QSet<QString> folders{QFileInfo(docPath).absolutePath()};
+        if (!note.job.isEmpty())
+            folders.insert(QFileInfo(note.job).absolutePath());
+        if (born >= 0 && !note.held.isEmpty() && note.held != hash
+            && QFileInfo(docPath).lastModified().toMSecsSinceEpoch() >= note.began
+            && EarlierVersionStands(folders, DocFile(docPath), hash, QFileInfo(docPath).size(), note)) {
+            out.push_back(std::move(note));
+            continue;
+        }
         if (born < 0 || (!note.jobId.isEmpty() && note.jobId == id) || (!ofJob && born < began))
             continue;
         if (born > ended && !note.open) {
-            QSet<QString> folders{QFileInfo(docPath).absolutePath()};
-            if (!note.job.isEmpty())
-                folders.insert(QFileInfo(note.job).absolutePath());
             if (!CopyMadeBetween(folders, DocFile(docPath), hash, began, ended, note.jobId))
                 continue;
         }

@@ -344,10 +344,19 @@ bool WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
             const QString path = dir.filePath(QString::fromLatin1(hashes[i].toHex()) + QLatin1Char('.')
                                               + QString::fromLatin1(base.key.toHex()));
             // A content noted twice (a part save of the content the run began on) is one note.
-            if (QFileInfo::exists(path)
-                || std::any_of(staged.begin(), staged.end(), [&path](const auto& s) { return s.second == path; }))
+            // Its first note stays, opened where the later one says a copy carries them (a
+            // document that refused them saved these very bytes).
+            if (std::any_of(staged.begin(), staged.end(), [&path](const auto& s) { return s.second == path; }))
                 continue;
-            const QByteArray& data = bytes[open[i] ? 1 : 0];
+            QByteArray reopened;
+            if (QFileInfo::exists(path)) {
+                runbytes::EndedNote first;
+                if (!open[i] || !ReadNote(path, first) || first.open)
+                    continue;
+                first.open = true;
+                reopened = runbytes::NoteBytes(first);
+            }
+            const QByteArray& data = reopened.isEmpty() ? bytes[open[i] ? 1 : 0] : reopened;
             const QString temp = path + QStringLiteral(".new");
             if (!WriteNewFile(temp, data)) {
                 stand = stand && !own;

@@ -6,7 +6,8 @@
 // write, reaches them alike. Formats and bounds:
 //   ended notes  "ended/<content hex>.<run key hex>" in the state folder, and the same in
 //                ".tlxused/" beside the file of that content (for programs of other users):
-//                RunRecordBytes.h's ended note. A content's first note stays. A folder keeps
+//                RunRecordBytes.h's ended note. A content's first note stays (opened, where a
+//                later one says a copy of the content carries them). A folder keeps
 //                the notes of its newest MAX_ENDED_NOTES records, MAX_ENDED_FILES files at most
 //                (the newest record's whole).
 //   follows      "follows/<SHA-1 hex of a file's identity>" holding the identity of the file a

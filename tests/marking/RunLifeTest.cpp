@@ -2539,6 +2539,40 @@ TEST_F(RunLifeTest, TheContentASavePickLeftInTheJobsFileIsAnEarlierVersionOfIt)
         EXPECT_EQ(Play(seed, ALL, {pick, link, run, open, again}), std::string());
 }
 
+// Another program's run with part saves on a hard link to the job leaves the job's file an earlier
+// content of that job. A byte copy of it made after that run, or those bytes put over an older
+// copy, is one too: a program marking it marks none of the run's values again, also once the
+// job's file went on, where a program that refused them saved the copy as it was.
+TEST_F(RunLifeTest, ACopyOfAnEarlierContentOfTheJobMadeAfterItsRunRefusesThatRunsValues)
+{
+    // Files go by name: cp2.tlx, job.tlx, ln1.tlx.
+    Step link, copy, copyOver, opensSaves, edit, save;
+    link.kind = LINK;
+    opensSaves.kind = OTHER;   // opens the copy and saves it
+    save.kind = SAVE;          // job.tlx, held here since the start
+    copy.kind = COPY;   // of job.tlx, the first file then
+    copyOver.kind = COPY_OVER;
+    copyOver.pick = 1;   // job.tlx over the copy made before the run
+    copyOver.pick2 = 0;
+    auto marks = [](int pick, bool saveEach) {
+        Step s;
+        s.kind = OTHER;
+        s.pick = pick;
+        s.other = 1;
+        s.otherParts = 2;
+        s.otherSaveEach = saveEach;
+        return s;
+    };
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"a copy made after the run", {link, marks(1, true), copy, marks(0, false)}},
+        {"put over a copy made before the run", {link, copy, marks(2, true), copyOver, marks(0, false)}},
+        {"saved unchanged by a program that refused them, the job's file saved since",
+         {link, copy, marks(2, true), copyOver, opensSaves, edit, save, marks(0, false)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
+}
+
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
 // record beside that file in the work folder, outside the world, and the next sequence finds
 // none of it.
