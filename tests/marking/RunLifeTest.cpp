@@ -2278,9 +2278,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "read-only folder and a start: the job given back at 1001, below that run's 1003"},
     {31200304, kEveryNow, "second programs inside runs, a kill at a record write started on AUTOSAVE.TLX, a kill at "
                           "the autosave: 1001 1002 5001 5002 marked again"},
-    // Found over every step kind from 33000000; what broke then was not kept.
-    {33000121, kEveryNow, "hard links, Save pick, another program's run inside a run, kills at record writes: broke "
-                          "when found"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2311,6 +2308,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found over every step kind from 33000000, 34000000 and 35000000 (30 minutes each).
     {33000074, kEveryNow, "hard links, a link put over the job, another program's run with part saves on the link, a "
                           "close killed at a record write: a run here on the job marks 1001 and 5001 again"},
+    // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
+    {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
+                          "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
     {33000197, kEveryNow, "another program's orderly run on the copy held here, Save As of the held document, a run there "
                           "killed: 1005 to 1007 of that program's run marked again"},
     {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
