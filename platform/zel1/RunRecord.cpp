@@ -1080,23 +1080,27 @@ bool ReadAutosaved(const QByteArray& hash, Autosaved& out)
     return true;
 }
 
+// Whether a run on job (whole; jobId: that file as the kernel knew it) is of the autosave's job.
+bool OfAutosavedJob(const Autosaved& a, const QString& job, const QString& jobId)
+{
+    return DocFile(job) == a.job
+           || (!jobId.isEmpty() && !a.jobId.isEmpty()
+               && Follows(jobId, a.jobId, {QFileInfo(a.job).absolutePath(), QFileInfo(job).absolutePath()}));
+}
+
 // The notes of the records of that job that went after the autosave, of runs it does not hold.
 std::vector<UsedNote> NotesAfterAutosave(const Autosaved& a)
 {
     std::vector<UsedNote> out;
     QSet<QByteArray> seen;
-    const QString folder = QFileInfo(a.job).absolutePath();
-    for (const QString& at : EndedDirs(folder)) {
+    for (const QString& at : EndedDirs(QFileInfo(a.job).absolutePath())) {
         const QDir dir(at);
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
             const QString path = dir.filePath(name);
             UsedNote note;
             if (BornNs(path) <= a.made || !ReadNote(path, note) || seen.contains(note.key) || a.held.contains(note.key))
                 continue;
-            const bool ofJob = DocFile(note.job) == a.job
-                               || (!note.jobId.isEmpty() && !a.jobId.isEmpty()
-                                   && Follows(note.jobId, a.jobId, {folder, QFileInfo(note.job).absolutePath()}));
-            if (!ofJob)
+            if (!OfAutosavedJob(a, note.job, note.jobId))
                 continue;
             seen.insert(note.key);
             out.push_back(std::move(note));
@@ -1560,6 +1564,8 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
     std::vector<Found> out;
     const LeftOnDoc* on = LeftOn(doc, false);
     const QSet<QByteArray> retired = RetiredKeys();
+    Autosaved autosaved;
+    const bool isAutosave = ReadAutosaved(hash, autosaved);
     for (const QString& path : RecordsFor(docPath, doc)) {
         if (g_pRecording && g_pRecording->Path() == path)
             continue;
@@ -1568,6 +1574,11 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
             || (on && on->told.contains(RecordId(path, f.left.key))) || retired.contains(f.left.key))
             continue;
         f.match = MatchOf(f.left, docPath, hash, path, doc);
+        // An autosave is its job as it stood: a record of that job standing since, of a run it
+        // does not hold, is not its to take back, and its values stay used there.
+        if (f.match == MATCH_NONE && isAutosave && !autosaved.held.contains(f.left.key)
+            && OfAutosavedJob(autosaved, f.left.docPath, f.left.docId))
+            f.match = MATCH_CARRIED;
         if (f.match == MATCH_NONE)
             continue;
         // A live job's file its program holds is that program's to mark. Any other file it knows

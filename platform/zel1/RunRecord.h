@@ -28,8 +28,8 @@
 // refused the record), and notes in the state folder ("follows") which file it wrote in place of
 // which, so that a record keeps naming the job's file through saves. An autosave is its job as
 // it stood when written: a file of its content refuses the values of the job's records that went
-// since, of runs the document did not hold, and those another program's runs used past the
-// document on the job's file before.
+// since, and of those that stand (left, ended or live in another program), of runs the document
+// did not hold, and those another program's runs used past the document on the job's file before.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,

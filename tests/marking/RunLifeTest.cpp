@@ -1549,10 +1549,12 @@ protected:
         Doc()->EndPick();
     }
     // What the fresh program starts on after the program held path.
-    QString StartPath(const Step& s, const QString& path) const
+    QString StartPath(const Step& s, const QString& path)
     {
         if (s.startAutosave && QFile::exists(AutosavePath()))
             return AutosavePath();
+        if (s.startAutosave)
+            log.push_back("    no AUTOSAVE.TLX stands: the start is on the held file or without a document");
         return s.startEmpty ? QString() : path;
     }
     // Whether the file at path is job's own, as a save begins.
@@ -2270,9 +2272,19 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "and 5003 marked again, the job given back below a run's values"},
     {31000169, kEveryNow, "the oracle dropped a run taken back into a copy when its document went unsaved, though an "
                           "autosave held it and AUTOSAVE.TLX was opened as that job: \"skipped untold\" its values"},
+    // Found in long mode from 31200000; they hold on the tree before the autosave's mend for
+    // records that stand.
+    {31200180, kEveryNow, "another program's run refused here by a run of the square, Save pick refused, exit in a "
+                          "read-only folder and a start: the job given back at 1001, below that run's 1003"},
+    {31200304, kEveryNow, "second programs inside runs, a kill at a record write started on AUTOSAVE.TLX, a kill at "
+                          "the autosave: 1001 1002 5001 5002 marked again"},
     {32000315, kEveryNow, "another program's run with part saves on a hard link to the job splits the link: the reset "
-                          "of the count here wrote over the job's file, and the next run marked 1001 and 5001 again"},    {34000099, kEveryNow, "Save pick over the job's own file, a hard link to it, a run whose reset of the count wrote the "
+                          "of the count here wrote over the job's file, and the next run marked 1001 and 5001 again"},
+    {34000099, kEveryNow, "Save pick over the job's own file, a hard link to it, a run whose reset of the count wrote the "
                           "job anew: the link, opened, marked that run's 1001 and 5001 again"},
+    {34001122, kEveryNow, "a hard link split by another program's part saves, the job's file put over a copy, that copy "
+                          "saved unchanged by a program that refused the run's values, the job saved since: the copy "
+                          "marked 1001 and 5001 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2285,17 +2297,49 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
                           "here marked 1002 and 5002 again"},
     // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
-    {31200152, kEveryNow, "a killed run started again on AUTOSAVE.TLX, a full disk, second programs inside runs: 5001 "
-                          "marked again by a job that carries the run that marked it"},
-    {31200180, kEveryNow, "another program's run refused here by a run of the square, Save pick refused, exit in a "
-                          "read-only folder and a start: the job given back at 1001, below that run's 1003"},
+    // "then a start on AUTOSAVE.TLX" with no autosave written: the start is on the held file, or
+    // without a document.
+    {31200152, kEveryNow, "the job renamed, another program's orderly run refused and carried by a run here, a run "
+                          "killed at its record's first write while a program of another home saved the job, New "
+                          "unsaved: a program of another home marks 5001 again on the renamed job"},
     {31200294, kEveryNow, "hard links, a kill at a record write, another program's run, a killed continuous run, a save: "
                           "the export listing names 1005 and 5005 twice"},
-    {31200304, kEveryNow, "second programs inside runs, a kill at a record write started on AUTOSAVE.TLX, a kill at "
-                          "the autosave: 1001 1002 5001 5002 marked again"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
-    {31000091, kEveryNow, "a killed run started again on AUTOSAVE.TLX, another program's run on the job's file: 1003 to "
-                          "1005 marked again"},
+    {31000091, kEveryNow, "a start without a document gives a killed run's job back with no file though its file "
+                          "stands; its next run's record names no job file and no lock holds that file: a program of "
+                          "another home marks 1003 to 1005 again on it"},
+    // Found over every step kind from 33000000, 34000000 and 35000000 (30 minutes each).
+    {33000074, kEveryNow, "hard links, a link put over the job, another program's run with part saves on the link, a "
+                          "close killed at a record write: a run here on the job marks 1001 and 5001 again"},
+    // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
+    {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
+                          "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
+    {33000197, kEveryNow, "another program's orderly run on the copy held here, Save As of the held document, a run there "
+                          "killed: 1005 to 1007 of that program's run marked again"},
+    {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
+                          "start, counted as skipped untold (likely the oracle's: told before it sees the job is job 0)"},
+    {33000559, kEveryNow, "a hard link to the job, a program of another home marks the job's file with part saves: a run "
+                          "here on the job opened before marks 1001 to 1003 again, untold"},
+    {33001125, kEveryNow, "a job given back saved as another name (a hard link of the job) and run there: a second "
+                          "program on the first file is given the job back again and marks 1002 and 1003 again"},
+    {34000090, kEveryNow, "another program's values told here, the job renamed, reopened past them, the serial set back "
+                          "and Save pick of all over it: a run marks 1001 and 1002 again"},
+    {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
+                          "copy opened: given the job back, it marks 1002 that the first run used"},
+    {34000657, kEveryNow, "a hard link to the job saved through and run with part saves, a kill: another program on the "
+                          "job's file marks 1001 to 1003 again"},
+    {34000946, kEveryNow, "killed runs given back, Save As, the first file opened again: given the job back below the "
+                          "Save As copy's run, it marks 1002 again"},
+    {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
+                          "1001, below a run on the job"},
+    {35000324, kEveryNow, "a link put over the job, runs with part saves, a kill: the job given back with no file marks "
+                          "1001 and 5001 again"},
+    {35000361, kEveryNow, "the job renamed, a start without a document gives a killed run's job back with no file: its "
+                          "runs record no job file, and a second program marks 1005 again on the job's file"},
+    {35000954, kEveryNow, "a save killed between its writes: the record, told of the save first, gives the saved file "
+                          "back as the job its run had, with an edit that run never had (the square at 8)"},
+    {35001090, kEveryNow, "hard links, another program's run with part saves on a link: a program of another home on "
+                          "a new link of the job marks 1001 to 1003 again"},
 };
 
 
@@ -2314,14 +2358,6 @@ bool BreaksAgain(unsigned seed)
     return std::any_of(std::begin(kBreakAgain), std::end(kBreakAgain), [seed](const auto& s) { return s.seed == seed; });
 }
 
-// Seeds over every step kind that broke in the long runs on this tree and are not read yet:
-// TOLVEX_RUNLIFE_OPEN runs them with the others.
-// From 33000000, 34000000 and 35000000 over "every", 30 minutes each: 3,876 sequences, these 17
-// broke. Nine have a hard link to the job, ten a start on AUTOSAVE.TLX, most another program's
-// run as well.
-const std::vector<unsigned> kFoundOpen{33000074, 33000121, 33000197, 33000544, 33000559, 33001125,
-                                       34000090, 34000539, 34000657, 34000946, 34001051,
-                                       34001122, 35000324, 35000361, 35000954, 35001090};
 } // namespace
 
 // Every fixed seed's operator sequence marks no value twice on one job, skips none untold and
@@ -2389,13 +2425,6 @@ TEST_F(RunLifeTest, OpenSeeds)
         const std::string broke = Sequence(s.seed, ParseSwitches(QString::fromLatin1(s.switches)), kSteps);
         still += !broke.empty();
         std::printf("seed %u (%s): %s\n%s\n", s.seed, s.broke, broke.empty() ? "holds now" : "breaks", broke.c_str());
-    }
-    // Found in long mode over every switch of today.
-    for (unsigned seed : kFoundOpen) {
-        const std::string broke = Sequence(seed, ParseSwitches(QString::fromLatin1(kEveryNow)), kSteps);
-        still += !broke.empty();
-        std::printf("seed %u (found in a long run): %s\n%s\n", seed, broke.empty() ? "holds now" : "breaks",
-                    broke.c_str());
     }
     std::printf("%d of the open seeds break still\n", still);
     std::fflush(stdout);

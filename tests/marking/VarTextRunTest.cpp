@@ -4863,18 +4863,29 @@ protected:
         ui.texts.clear();
     }
     QString Job() const { return jobPath.isEmpty() ? workDir.filePath("job.tlx") : jobPath; }
-    // A fixed "TEXT" at y 11 ahead of the texts is saved, then deleted and not saved.
-    void DeleteSavedTextAhead()
+    // A fixed "TEXT" at y 11 ahead of the texts, hidden (never marked) or not: the text added
+    // (null: it could not be).
+    CEntity* AddTextAhead(bool hidden)
     {
         auto plain = std::make_unique<CEntText>();
         plain->SetName(QStringLiteral("T"));
+        plain->Hide(hidden ? 1 : 0);
         plain->m_font = text->m_font;
         plain->m_strText = QStringLiteral("TEXT");
         plain->RebuildAllStrCurve();
         plain->Transform(CMatrix2d().Move(0.0, 11.0));
         plain->UpdateBox(UPDATEBOX_TREE);
-        CEntity* held = plain.get();
-        ASSERT_TRUE(plain.release()->InsertToChildHead(fennix.get()));
+        if (!plain->InsertToChildHead(fennix.get())) {
+            ADD_FAILURE() << "the text ahead is not added";
+            return nullptr;
+        }
+        return plain.release();
+    }
+    // A fixed "TEXT" at y 11 ahead of the texts is saved, then deleted and not saved.
+    void DeleteSavedTextAhead()
+    {
+        CEntity* held = AddTextAhead(false);
+        ASSERT_TRUE(held);
         ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
         held->Remove();
         delete held;
@@ -5891,6 +5902,57 @@ TEST_F(HostDeathTest, TheAutosaveOfADocumentItsJobWentOnPastKeepsThoseValuesUsed
         << told.toStdString();
     GoOnAfterNotMarkedAgain();
     ExpectNoneTwice("started on the autosave", before, 1);
+}
+
+// The program autosaves the job, the job is edited after, and a run on the job's file then
+// leaves its record standing: this program's run killed, or another program's orderly run not
+// saved yet. The run knows no file of the autosave's content, yet started on the autosave the
+// values it used stay used and are told.
+TEST_F(HostDeathTest, TheAutosaveOfAJobKeepsWhatARunWhoseRecordStandsUsed)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    sim->SetChunk(1);
+    const struct
+    {
+        const char* name;
+        bool killed;
+    } cases[] = {{"a run here killed", true}, {"another program's orderly run", false}};
+    const QString autosave = workDir.filePath("AUTOSAVE.TLX");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FromNothingLeft());
+        QFile::remove(autosave);
+        // A hidden text added and not saved: the timer autosaves the document.
+        CEntity* added = AddTextAhead(true);
+        ASSERT_TRUE(added);
+        fennix->UpdataBoundBox(0);
+        fennix->SetModifyFlag(1);
+        ASSERT_EQ(SaveTlxFile(autosave, QString(), QString(), QString(), 0), TLXF_OK);
+        gf_LeftRunsAutoSaved(fennix.get(), autosave);
+        // Deleted again: the run begins on the job's file as saved, which the autosave is not.
+        added->Remove();
+        delete added;
+        fennix->UpdataBoundBox(0);
+        fennix->SetModifyFlag(1);
+        deaths = 0;
+        if (!c.killed)
+            ASSERT_NO_FATAL_FAILURE(Restart(true, false));
+        sim->ClearTrace();
+        QStringList before =
+            RunAndDie(counted, [this, &c](int) { return c.killed && Marked().count('\n') >= 1; }, 2);
+        ASSERT_EQ(deaths, c.killed ? 1 : 0);
+        // A killed run's folder comes back as the death left it, with the record.
+        ASSERT_TRUE(c.killed || QFile::exists(Job() + QStringLiteral(".run"))) << "the run's record stands";
+        before.removeAll(QStringLiteral("?"));
+        openAs = autosave;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        openAs.clear();
+        EXPECT_TRUE(ui.texts.join('|').contains(QStringLiteral("Not marked again:"))) << ui.texts.join('|').toStdString();
+        GoOnAfterNotMarkedAgain();
+        ExpectNoneTwice(c.name, before, 1);
+        if (HasFailure())
+            return;
+    }
 }
 
 // The notes of ended runs go by record, the oldest records' first: the notes of one run of more
