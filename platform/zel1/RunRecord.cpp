@@ -1046,39 +1046,7 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
 }
 
 // An autosave is its job as it stood when it was written: what the job's runs used after that,
-// in any program, stays used where a file of its content is opened. Noted in the state folder by
-// that content: the job's file (whole, and as the kernel knew it), when the autosave was made (ns
-// since the epoch), and the records the document kept then, whose values it holds.
-struct Autosaved
-{
-    QString job, jobId;
-    qint64 made = -1;
-    QSet<QByteArray> held;
-};
-
-constexpr qsizetype MAX_AUTOSAVED = 256;
-
-QString AutosavedDir()
-{
-    return QDir(StateDir()).filePath(QStringLiteral("autosaved"));
-}
-
-bool ReadAutosaved(const QByteArray& hash, Autosaved& out)
-{
-    QByteArray data;
-    if (hash.isEmpty() || !ReadPlainFile(QDir(AutosavedDir()).filePath(QString::fromLatin1(hash.toHex())), 65536, data))
-        return false;
-    const QList<QByteArray> lines = data.split('\n');
-    bool ok = false;
-    if (lines.size() < 4 || (out.made = lines[2].toLongLong(&ok), !ok) || lines[0].isEmpty())
-        return false;
-    out.job = QString::fromUtf8(lines[0]);
-    out.jobId = QString::fromUtf8(lines[1]);
-    for (const QByteArray& key : lines[3].split(','))
-        if (!key.isEmpty())
-            out.held.insert(QByteArray::fromHex(key));
-    return true;
-}
+// in any program, stays used where a file of its content is opened (runstore::Autosaved).
 
 // Whether a run on job (whole; jobId: that file as the kernel knew it) is of the autosave's job.
 bool OfAutosavedJob(const Autosaved& a, const QString& job, const QString& jobId)
@@ -1777,15 +1745,11 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
                       QFileInfo(path).absolutePath());
     if (Autosaved before; ReadAutosaved(hash, before) && before.job == DocFile(job))
         return;
-    QByteArrayList held;
+    Autosaved note{DocFile(job), FileId(job), FileClockNs(), {}};
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Kept& k : on->kept)
-            held << k.key.toHex();
-    const QByteArray note = DocFile(job).toUtf8() + '\n' + FileId(job).toUtf8() + '\n'
-                            + QByteArray::number(FileClockNs()) + '\n' + held.join(',') + '\n';
-    const QString dir = AutosavedDir();
-    if (QDir().mkpath(dir) && g_pDisk->Save(QDir(dir).filePath(QString::fromLatin1(hash.toHex())), note))
-        gf_KeepNewestFiles(dir, MAX_AUTOSAVED);
+            note.held.insert(k.key);
+    WriteAutosaved(hash, note);
 }
 
 QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)

@@ -401,6 +401,41 @@ bool ReadNote(const QString& path, runbytes::EndedNote& note)
     return ReadPlainFile(path, MAX_RECORD_BYTES, data) && runbytes::ReadNoteBytes(data, note);
 }
 
+QString AutosavedDir()
+{
+    return QDir(StateDir()).filePath(QStringLiteral("autosaved"));
+}
+
+bool ReadAutosaved(const QByteArray& hash, Autosaved& out)
+{
+    QByteArray data;
+    if (hash.isEmpty() || !ReadPlainFile(QDir(AutosavedDir()).filePath(QString::fromLatin1(hash.toHex())), 65536, data))
+        return false;
+    const QList<QByteArray> lines = data.split('\n');
+    bool ok = false;
+    if (lines.size() < 4 || (out.made = lines[2].toLongLong(&ok), !ok) || lines[0].isEmpty())
+        return false;
+    out.job = QString::fromUtf8(lines[0]);
+    out.jobId = QString::fromUtf8(lines[1]);
+    for (const QByteArray& key : lines[3].split(','))
+        if (!key.isEmpty())
+            out.held.insert(QByteArray::fromHex(key));
+    return true;
+}
+
+void WriteAutosaved(const QByteArray& hash, const Autosaved& note)
+{
+    QByteArrayList held;
+    for (const QByteArray& key : note.held)
+        held << key.toHex();
+    const QByteArray data = note.job.toUtf8() + '\n' + note.jobId.toUtf8() + '\n' + QByteArray::number(note.made)
+                            + '\n' + held.join(',') + '\n';
+    const QString dir = AutosavedDir();
+    if (!hash.isEmpty() && QDir().mkpath(dir)
+        && CRunRecord::Disk()->Save(QDir(dir).filePath(QString::fromLatin1(hash.toHex())), data))
+        gf_KeepNewestFiles(dir, MAX_AUTOSAVED);
+}
+
 } // namespace runstore
 
 bool gf_SavesFollow(const QString& id, const QString& was, const QStringList& folders)

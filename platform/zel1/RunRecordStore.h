@@ -18,6 +18,10 @@
 //                twice that.
 //   pointers     "<SHA-1 hex of a record's path>.where": the path (UTF-8) of a record that
 //                stands beside its document.
+//   autosaved    "autosaved/<content hex>": an autosave's content as its job stood, four lines
+//                (UTF-8): the job's file, that file as the kernel knew it (FileId), when it was
+//                made (ns since the epoch), the keys (hex, comma-separated) of the records the
+//                document held then. MAX_AUTOSAVED newest.
 
 #include "platform/zel1/RunRecordBytes.h"
 
@@ -87,5 +91,18 @@ void Retire(const QByteArray& key);
 
 // Pointers.
 QString PointerFor(const QString& recordPath);
+
+// Autosaves: what the job's runs use after one was written, in any program, stays used where a
+// file of its content is opened.
+struct Autosaved
+{
+    QString job, jobId;
+    qint64 made = -1;
+    QSet<QByteArray> held;   // the keys of the records the document held, whose values it holds
+};
+constexpr qsizetype MAX_AUTOSAVED = 256;
+QString AutosavedDir();
+bool ReadAutosaved(const QByteArray& hash, Autosaved& out);
+void WriteAutosaved(const QByteArray& hash, const Autosaved& note);
 
 } // namespace runstore

@@ -2285,6 +2285,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {34001122, kEveryNow, "a hard link split by another program's part saves, the job's file put over a copy, that copy "
                           "saved unchanged by a program that refused the run's values, the job saved since: the copy "
                           "marked 1001 and 5001 again"},
+    {33000559, kEveryNow, "a hard link to the job, a program of another home marks the job's file with part saves: a run "
+                          "here on the job opened before marked 1001 to 1003 again, untold"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2318,8 +2320,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "killed: 1005 to 1007 of that program's run marked again"},
     {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
                           "start, counted as skipped untold (likely the oracle's: told before it sees the job is job 0)"},
-    {33000559, kEveryNow, "a hard link to the job, a program of another home marks the job's file with part saves: a run "
-                          "here on the job opened before marks 1001 to 1003 again, untold"},
     {33001125, kEveryNow, "a job given back saved as another name (a hard link of the job) and run there: a second "
                           "program on the first file is given the job back again and marks 1002 and 1003 again"},
     {34000090, kEveryNow, "another program's values told here, the job renamed, reopened past them, the serial set back "
