@@ -1,6 +1,7 @@
 #include "platform/zel1/JobIdentity.h"
 
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/zel1/RunRecordStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,8 +105,7 @@ bool gf_IsNotedJobFile(const QString& job, const QString& jobId, const QString& 
 {
     if (gf_JobPath(job) == gf_JobPath(docPath))
         return true;
-    return !jobId.isEmpty() && !id.isEmpty()
-           && gf_SavesFollow(jobId, id, {QFileInfo(docPath).absolutePath(), QFileInfo(job).absolutePath()});
+    return runstore::OfOneFile(jobId, id, {QFileInfo(docPath).absolutePath(), QFileInfo(job).absolutePath()});
 }
 
 RecordMatch gf_RecordMatch(const CRunRecord::Left& left, const QString& docPath, const QByteArray& hash,

@@ -61,8 +61,9 @@ bool gf_RecordNamesDocument(const CRunRecord::Left& left, const QString& docPath
 bool gf_IsJobsOwnFile(const QString& job, bool jobMoved, const QString& docId, const QString& docPath,
                       const QString& fileId);
 // Whether the file at docPath (identity id) is the job's own file of a record that went (job,
-// jobId as its note names them): by its path, or by identity through saves. Read only for notes
-// whose content is not the one that held the values (a file put back, or a hard link).
+// jobId as its note names them): by its path, or by identity through saves, either way, or as a
+// save through another name of a hard link made it of one file both came from. Read only for
+// notes whose content is not the one that held the values (a file put back, or a hard link).
 bool gf_IsNotedJobFile(const QString& job, const QString& jobId, const QString& docPath, const QString& id);
 
 // How a record stands to a document.

@@ -2570,8 +2570,6 @@ QString gf_SavedOnFile(const QString& docPath)
             break;
         chain << next;
     }
-    if (chain.size() < 2)
-        return QString();
     QString found;
     qsizetype newest = 0;
     const QDir dir(folder);
@@ -2579,7 +2577,10 @@ QString gf_SavedOnFile(const QString& docPath)
         const QString at = dir.filePath(name);
         if (QFileInfo(at).isSymLink())
             continue;
-        const qsizetype place = chain.indexOf(FileId(at));
+        // How many saves after the one noted the file is: by the saves it followed, or by the
+        // earlier programs' notes of what followed what.
+        const QString id = FileId(at);
+        const qsizetype place = std::max(Ancestors(id, dirs).indexOf(noted), chain.indexOf(id));
         if (place > newest) {
             newest = place;
             found = at;

@@ -90,10 +90,19 @@ bool PruneNow(int& written)
 
 // This program's saves write a new file in the place of the one saved over: which file
 // followed which, by their identities (FileId), so that a record naming the job's file as
-// another program's run knew it knows it after those saves and wherever it is renamed.
+// another program's run knew it knows it after those saves and wherever it is renamed. Noted by
+// the file made: each file follows one, while one file may be followed by several (a save
+// through each name of a hard link), so the files a job's saves made form a tree. Notes of
+// earlier programs went by the file saved over ("follows"), one successor each; they are still
+// read.
 QString FollowsDir()
 {
     return QDir(StateDir()).filePath(QStringLiteral("follows"));
+}
+
+QString ParentsDir(const QString& followsDir)
+{
+    return QDir::cleanPath(QDir(followsDir).filePath(QStringLiteral("../parents")));
 }
 
 QString FollowName(const QString& id)
@@ -126,11 +135,34 @@ void NoteFollows(const QString& was, const QString& now, const QString& folder)
         const QDir dir(at);
         if (!QDir().mkpath(dir.path()))
             continue;
-        CRunRecord::Disk()->Save(dir.filePath(FollowName(was)), now.toUtf8());
+        const QDir parents(ParentsDir(at));
+        if (!QDir().mkpath(parents.path()))
+            continue;
+        CRunRecord::Disk()->Save(parents.filePath(FollowName(now)), was.toUtf8());
         if (!prune)
             continue;
-        gf_KeepNewestFiles(dir.path(), MAX_FOLLOWS);
+        gf_KeepNewestFiles(parents.path(), MAX_FOLLOWS);
     }
+}
+
+QString Parent(const QString& id, const QStringList& dirs)
+{
+    for (const QString& at : dirs) {
+        QFile f(QDir(ParentsDir(at)).filePath(FollowName(id)));
+        if (f.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(f.read(1024));
+    }
+    return QString();
+}
+
+QStringList Ancestors(QString id, const QStringList& dirs)
+{
+    QStringList line;
+    for (int step = 0; step < 64 && !id.isEmpty() && !line.contains(id); ++step) {
+        line << id;
+        id = Parent(id, dirs);
+    }
+    return line;
 }
 
 // The file a save wrote in place of the one known as was (empty: none noted in dirs).
@@ -149,12 +181,26 @@ QString NextFollow(const QString& was, const QStringList& dirs)
 bool Follows(const QString& id, QString was, const QStringList& folders)
 {
     const QStringList dirs = FollowsDirs(folders);
+    if (!id.isEmpty() && Ancestors(id, dirs).contains(was))
+        return true;
     for (int step = 0; step < 64 && !was.isEmpty(); ++step) {
         if (was == id)
             return true;
         was = NextFollow(was, dirs);
     }
     return false;
+}
+
+bool OfOneFile(const QString& a, const QString& b, const QStringList& folders)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (Follows(a, b, folders) || Follows(b, a, folders))
+        return true;
+    const QStringList dirs = FollowsDirs(folders);
+    const QStringList up = Ancestors(a, dirs);
+    const QStringList other = Ancestors(b, dirs);
+    return std::any_of(up.begin(), up.end(), [&other](const QString& id) { return other.contains(id); });
 }
 
 QString& StateFolder()

@@ -10,9 +10,10 @@
 //                later one says a copy of the content carries them). A folder keeps
 //                the notes of its newest MAX_ENDED_NOTES records, MAX_ENDED_FILES files at most
 //                (the newest record's whole).
-//   follows      "follows/<SHA-1 hex of a file's identity>" holding the identity of the file a
-//                save wrote in its place (UTF-8), in the state folder and in ".tlxused/follows/"
-//                beside the file; MAX_FOLLOWS newest files a folder.
+//   follows      "parents/<SHA-1 hex of a file's identity>" holding the identity of the file a
+//                save wrote it in the place of (UTF-8), in the state folder and in
+//                ".tlxused/parents/" beside the file; MAX_FOLLOWS newest files a folder. Earlier
+//                programs' "follows/<SHA-1 hex>" (the other way round) are still read.
 //   retired      "retired": the keys of records done with that could not be removed,
 //                RUN_KEY_BYTES each, appended; cut to the newest MAX_RETIRED_BYTES once it holds
 //                twice that.
@@ -83,6 +84,13 @@ QStringList FollowsDirs(const QStringList& folders);
 void NoteFollows(const QString& was, const QString& now, const QString& folder);
 QString NextFollow(const QString& was, const QStringList& dirs);
 bool Follows(const QString& id, QString was, const QStringList& folders = {});
+// The identity of the file that a save wrote the one known as id in the place of (empty: none
+// noted in dirs), and the line of them back from id (id first).
+QString Parent(const QString& id, const QStringList& dirs);
+QStringList Ancestors(QString id, const QStringList& dirs);
+// Whether the files known as a and b are one file as saves made it: one followed the other, or
+// both followed one file (saves through two names of a hard link).
+bool OfOneFile(const QString& a, const QString& b, const QStringList& folders);
 
 // Retired keys.
 QString RetiredPath();

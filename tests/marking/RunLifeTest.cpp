@@ -2602,6 +2602,29 @@ TEST_F(RunLifeTest, ACopyOfAnEarlierContentOfTheJobMadeAfterItsRunRefusesThatRun
         EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
 }
 
+// A save through one name of a hard link to the job writes the job anew there: the other name
+// keeps the file as it was. A run through that other name with part saves, then another program
+// on the first name, which holds the content that run began from: it marks none of its values.
+TEST_F(RunLifeTest, TwoNamesOfAJobASaveSplitStayOneJob)
+{
+    Step link, save, open, run, other;
+    link.kind = LINK;
+    save.kind = SAVE;   // job.tlx, held here
+    open.kind = OPEN;
+    open.pick = 1;      // ln1.tlx
+    run.kind = RUN;
+    run.parts = 2;
+    run.saveEach = true;
+    other.kind = OTHER;
+    other.pick = 0;     // job.tlx
+    other.other = 1;
+    other.otherParts = 2;
+    for (const bool sameHome : {true, false}) {
+        other.sameHome = sameHome;
+        EXPECT_EQ(Play(0, ALL, {link, save, open, run, other}), std::string()) << (sameHome ? "same home" : "other home");
+    }
+}
+
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
 // record beside that file in the work folder, outside the world, and the next sequence finds
 // none of it.

@@ -102,10 +102,26 @@ TEST_F(RunRecordStoreTest, SavesAreFollowedOnlyFromTheFileSavedOverToItsSuccesso
     EXPECT_TRUE(Follows(QStringLiteral("b"), QStringLiteral("b")));
     EXPECT_FALSE(Follows(QStringLiteral("a"), QStringLiteral("c")));
     EXPECT_FALSE(Follows(QStringLiteral("x"), QStringLiteral("a")));
+    // A save through each of two names of one file (a hard link): both follow it, neither the
+    // other, and all three are one file as saves made it; a file of its own is not.
+    NoteFollows(QStringLiteral("b"), QStringLiteral("d"), jobs);
+    EXPECT_TRUE(Follows(QStringLiteral("c"), QStringLiteral("b")));
+    EXPECT_TRUE(Follows(QStringLiteral("d"), QStringLiteral("a")));
+    EXPECT_FALSE(Follows(QStringLiteral("d"), QStringLiteral("c")));
+    EXPECT_TRUE(OfOneFile(QStringLiteral("c"), QStringLiteral("d"), {}));
+    EXPECT_TRUE(OfOneFile(QStringLiteral("a"), QStringLiteral("d"), {}));
+    EXPECT_FALSE(OfOneFile(QStringLiteral("c"), QStringLiteral("x"), {}));
     // Another user's program knows them by the notes shared beside the files.
-    QDir(FollowsDir()).removeRecursively();
+    QDir(StateDir()).removeRecursively();
     EXPECT_TRUE(Follows(QStringLiteral("c"), QStringLiteral("a"), {jobs}));
+    EXPECT_TRUE(OfOneFile(QStringLiteral("c"), QStringLiteral("d"), {jobs}));
     EXPECT_FALSE(Follows(QStringLiteral("c"), QStringLiteral("a")));
+    // An earlier program's notes went by the file saved over.
+    ASSERT_TRUE(QDir().mkpath(FollowsDir()));
+    QFile old(QDir(FollowsDir()).filePath(FollowName(QStringLiteral("p"))));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("q") == 1);
+    old.close();
+    EXPECT_TRUE(Follows(QStringLiteral("q"), QStringLiteral("p")));
 }
 
 TEST_F(RunRecordStoreTest, RetiredKeysAreKeptNewestWithinTheirBound)
