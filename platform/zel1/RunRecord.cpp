@@ -2734,6 +2734,21 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse,
         }
     }
     const QString text = ranges.join(QStringLiteral(", "));
+    // Named to the operator, they stay used for the job, whatever becomes of doc: the file as
+    // the other program left it, and a copy of it made since, refuse them where the job is
+    // opened again from it (without a word: they were named here).
+    if (!passed.isEmpty()) {
+        QStringList named(passed.begin(), passed.end());
+        named.sort();
+        const QByteArray hash = gf_ContentHash(data);
+        const QByteArray key =
+            QCryptographicHash::hash(hash + named.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1)
+                .left(RUN_KEY_BYTES);
+        WriteNote(hash, UsedNote{key, 0, DocFile(docPath), QString(), named, QString(), true, true, {}},
+                  QFileInfo(docPath).absolutePath());
+        if (LeftOnDoc* on = LeftOn(doc, refuse))
+            on->told.insert(QStringLiteral("ended#") + QString::fromLatin1(key.toHex()));
+    }
     if (refuse && !passed.isEmpty()) {
         LeftOnDoc* on = LeftOn(doc, true);
         on->refused.unite(passed);

@@ -2270,6 +2270,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "and 5003 marked again, the job given back below a run's values"},
     {31000169, kEveryNow, "the oracle dropped a run taken back into a copy when its document went unsaved, though an "
                           "autosave held it and AUTOSAVE.TLX was opened as that job: \"skipped untold\" its values"},
+    {34000090, kEveryNow, "another program's run with part saves named to a document behind the job's file, which went "
+                          "unsaved; the job opened again from that file, its serial set back: 1001 and 1002 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2319,9 +2321,9 @@ bool BreaksAgain(unsigned seed)
 // TOLVEX_RUNLIFE_OPEN runs them with the others.
 // From 33000000, 34000000 and 35000000 over "every", 30 minutes each: 3,876 sequences, these 17
 // broke. Nine have a hard link to the job, ten a start on AUTOSAVE.TLX, most another program's
-// run as well.
+// run as well. Those mended since are listed with the mended seeds.
 const std::vector<unsigned> kFoundOpen{33000074, 33000121, 33000197, 33000544, 33000559, 33001125,
-                                       34000090, 34000099, 34000539, 34000657, 34000946, 34001051,
+                                       34000099, 34000539, 34000657, 34000946, 34001051,
                                        34001122, 35000324, 35000361, 35000954, 35001090};
 } // namespace
 

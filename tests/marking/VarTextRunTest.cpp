@@ -493,6 +493,40 @@ TEST_F(VarTextRunTest, ValuesAnotherProgramUsedOnTheFileAreRefusedWhereverAGroup
     }
 }
 
+// The values another program's runs used on job.tlx, named to the operator of a document that
+// holds the job as it was, stay used once named: the job opened again from the file as that
+// program left it, or from a copy made since, refuses them, though the document that was told
+// goes unsaved. A file nothing was named of refuses nothing.
+TEST_F(VarTextRunTest, ValuesAnotherProgramUsedOnTheFileStayRefusedOnceNamedThoughTheToldDocumentGoesUnsaved)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->SetName(QStringLiteral("A"));
+    auto stand = [this](int now) {
+        text->m_strSnStart = QStringLiteral("1001");
+        text->m_strSnCur = QString::number(now);
+        text->UpdateValue();
+    };
+    const QString job = workDir.filePath("job.tlx"), copy = workDir.filePath("copy.tlx");
+    ASSERT_NO_FATAL_FAILURE(stand(1003));
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_SettleLeftRun(fennix.get(), job);
+    EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QStringLiteral("1001")));
+    // The document held the job at 1001 while the other program marked: the values are named
+    // in the question asked before anything is answered.
+    gf_ForgetLeftRuns(fennix.get());
+    ASSERT_NO_FATAL_FAILURE(stand(1001));
+    ASSERT_FALSE(gf_ValuesPassedOnFile(fennix.get(), job, false).isEmpty());
+    ASSERT_TRUE(QFile::copy(job, copy));
+    for (const QString& path : {job, copy}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NO_FATAL_FAILURE(stand(1003));
+        gf_SettleLeftRun(fennix.get(), path);
+        for (const char* v : {"1001", "1002"})
+            EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v))) << v;
+        EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QStringLiteral("1003")));
+    }
+}
+
 namespace {
 
 // An element that counts the parts it was stepped over.
