@@ -16,9 +16,10 @@
 // over untold (a line of a box or the status bar to that job naming it refused, used, in flight
 // or maybe marked: "will be marked again" tells nothing); no job comes back older than a run
 // that marked it, unless that run came before the one given back and its values ahead were
-// told, nor without the edits its last run, killed, had; no run is refused a value every part
-// shares; the export listing names no value more often than parts marked it whole (or once,
-// told maybe marked); the record's whole writes go beside it; a second program ends cleanly
+// told, nor without the edits its last run, killed, had (unless its file was saved past that
+// run); no run is refused a value every part shares; the export listing names no value more
+// often than parts marked it whole, and once more where a job that marked it not whole was
+// told it maybe marked; the record's whole writes go beside it; a second program ends cleanly
 // and breaks nothing of its own.
 //
 // A break prints its seed, its steps and what each step marked and was told, so that it replays
@@ -1121,8 +1122,10 @@ protected:
                           + ", which marked up to " + std::to_string(*std::max_element(v.begin(), v.end())));
             }
             // The job comes back as its last run, killed, had it: the edits it held unsaved too.
+            // From the job's file saved past that run it comes back as saved, later edits in it.
+            const auto given = j.runs.find(best);
             if (best >= 0 && best + 1 == int(runs.size()) && runs[size_t(best)].killed
-                && std::fabs(SquareY() - runs[size_t(best)].squareY) > 1e-6)
+                && !(given != j.runs.end() && given->second) && std::fabs(SquareY() - runs[size_t(best)].squareY) > 1e-6)
                 Break("the job given back at " + std::to_string(now) + " is not as run " + std::to_string(best)
                       + " had it: the square stands at " + std::to_string(SquareY()) + ", the run had it at "
                       + std::to_string(runs[size_t(best)].squareY));
@@ -1171,10 +1174,18 @@ protected:
             const auto said = reportedListed.find(v);
             if (said != reportedListed.end() && said->second >= n)
                 continue;
-            const bool toldMaybe = std::any_of(jobs.begin(), jobs.end(), [v = v](const Job& j) {
-                return j.told.count(v) || j.toldElsewhere.count(v);
-            });
-            if (n > std::max(times[v], toldMaybe ? 1 : 0))
+            // Told maybe marked to a job that never marked it whole, it is listed once for that
+            // job beside every part of another job that marked it whole.
+            bool toldMaybe = false, toldUnmarked = false;
+            for (const Job& j : jobs)
+                if (j.told.count(v) || j.toldElsewhere.count(v)) {
+                    toldMaybe = true;
+                    toldUnmarked = toldUnmarked || std::none_of(j.runs.begin(), j.runs.end(), [&, v = v](const auto& run) {
+                                       const std::vector<int>& ov = runs[size_t(run.first)].Of(TextOf(v));
+                                       return std::find(ov.begin(), ov.end(), v) != ov.end();
+                                   });
+                }
+            if (n > std::max(times[v] + (toldUnmarked ? 1 : 0), toldMaybe ? 1 : 0))
                 Break("the export listing names " + std::to_string(v) + " " + std::to_string(n)
                       + " times, and parts marked it whole " + std::to_string(times[v]) + " times");
             reportedListed[v] = n;
@@ -2272,6 +2283,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "autosave held it and AUTOSAVE.TLX was opened as that job: \"skipped untold\" its values"},
     {34000090, kEveryNow, "another program's run with part saves named to a document behind the job's file, which went "
                           "unsaved; the job opened again from that file, its serial set back: 1001 and 1002 marked again"},
+    {31200294, kEveryNow, "the oracle allowed a value told maybe marked one listing only, though another job (a copy) "
+                          "marked it whole: \"the export listing names 1005 twice\""},
+    {35000954, kEveryNow, "the oracle wanted a job given back from its file, saved past a killed run by a document that "
+                          "refused that run's record, without the edit saved since"},
+    // Held on this tree before the two above were mended: an earlier change mended it.
+    {31200180, kEveryNow, "another program's run refused here by a run of the square, Save pick refused, exit in a "
+                          "read-only folder and a start: the job given back at 1001, below that run's 1003"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2286,10 +2304,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
     {31200152, kEveryNow, "a killed run started again on AUTOSAVE.TLX, a full disk, second programs inside runs: 5001 "
                           "marked again by a job that carries the run that marked it"},
-    {31200180, kEveryNow, "another program's run refused here by a run of the square, Save pick refused, exit in a "
-                          "read-only folder and a start: the job given back at 1001, below that run's 1003"},
-    {31200294, kEveryNow, "hard links, a kill at a record write, another program's run, a killed continuous run, a save: "
-                          "the export listing names 1005 and 5005 twice"},
     {31200304, kEveryNow, "second programs inside runs, a kill at a record write started on AUTOSAVE.TLX, a kill at "
                           "the autosave: 1001 1002 5001 5002 marked again"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
@@ -2324,7 +2338,7 @@ bool BreaksAgain(unsigned seed)
 // run as well. Those mended since are listed with the mended seeds.
 const std::vector<unsigned> kFoundOpen{33000074, 33000121, 33000197, 33000544, 33000559, 33001125,
                                        34000099, 34000539, 34000657, 34000946, 34001051,
-                                       34001122, 35000324, 35000361, 35000954, 35001090};
+                                       34001122, 35000324, 35000361, 35001090};
 } // namespace
 
 // Every fixed seed's operator sequence marks no value twice on one job, skips none untold and
