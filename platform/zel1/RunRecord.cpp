@@ -2343,10 +2343,19 @@ bool SavesOnOrigin(const LeftOnDoc& on, const QString& path)
 // that ended), which the document was not told of, holds for what it holds now (hash).
 void NoteOnOrigin(const LeftOnDoc& on, const QString& path, const QByteArray& hash)
 {
+    const QString folder = QFileInfo(path).absolutePath();
     if (const QByteArray was = on.origins.back().second; was != hash)
-        for (const UsedNote& note : NotesFor(path, was))
-            if (!on.told.contains(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex())))
-                WriteNote(hash, note, QFileInfo(path).absolutePath());
+        for (UsedNote note : NotesFor(path, was))
+            if (!on.told.contains(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex()))) {
+                // A note of that content and run may stand already: the one its record left for
+                // a copy made while it ran, which a file written now does not take. This one, which
+                // any file of the content takes, stands beside it under a key of its own.
+                const QString name = QString::fromLatin1(hash.toHex() + '.' + note.key.toHex());
+                const QStringList dirs = EndedDirs(folder);
+                if (std::any_of(dirs.begin(), dirs.end(), [&name](const QString& at) { return QDir(at).exists(name); }))
+                    note.key = QCryptographicHash::hash(note.key + hash, QCryptographicHash::Sha1).left(RUN_KEY_BYTES);
+                WriteNote(hash, note, folder);
+            }
 }
 
 // A save wrote the job's file at path anew, as hash, while records of runs on it stand that

@@ -2287,7 +2287,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "marked it whole: \"the export listing names 1005 twice\""},
     {35000954, kEveryNow, "the oracle wanted a job given back from its file, saved past a killed run by a document that "
                           "refused that run's record, without the edit saved since"},
-    // Held on this tree before the two above were mended: an earlier change mended it.
+    {33000197, kEveryNow, "a document that held a copy while another program marked it, saved as as2.tlx, a part "
+                          "save writing as2.tlx as the copy had stood: 1005 to 1007 marked again"},
+    // Held on this tree before the ones above were mended: an earlier change mended it.
     {31200180, kEveryNow, "another program's run refused here by a run of the square, Save pick refused, exit in a "
                           "read-only folder and a start: the job given back at 1001, below that run's 1003"},
 };
@@ -2336,7 +2338,7 @@ bool BreaksAgain(unsigned seed)
 // From 33000000, 34000000 and 35000000 over "every", 30 minutes each: 3,876 sequences, these 17
 // broke. Nine have a hard link to the job, ten a start on AUTOSAVE.TLX, most another program's
 // run as well. Those mended since are listed with the mended seeds.
-const std::vector<unsigned> kFoundOpen{33000074, 33000121, 33000197, 33000544, 33000559, 33001125,
+const std::vector<unsigned> kFoundOpen{33000074, 33000121, 33000544, 33000559, 33001125,
                                        34000099, 34000539, 34000657, 34000946, 34001051,
                                        34001122, 35000324, 35000361, 35001090};
 } // namespace
