@@ -2315,6 +2315,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // file, holding the content that program's record began from, takes its values again.
     {32000315, kEveryNow, "another program's run with part saves on a hard link to the job: a run here on the job, "
                           "opened before, marked 1001 and 5001 again"},
+    // Found in long mode from 34000000 and 35000000 over every step kind; read, with neither a hard
+    // link nor an autosave file.
+    {34000946, kEveryNow, "a second program's reset of the count (part saves on) wrote as1.tlx anew while a killed run "
+                          "here held it: the start gave back the older record of job.tlx that run went on from, 1002 "
+                          "marked again"},
+    {35000361, kEveryNow, "job.tlx renamed while held, a killed run given back without a file and run on: a second "
+                          "program on the renamed file marked 1005 again, which a run here had marked"},
 };
 
 
@@ -2339,8 +2346,8 @@ bool BreaksAgain(unsigned seed)
 // broke. Nine have a hard link to the job, ten a start on AUTOSAVE.TLX, most another program's
 // run as well. Those mended since are listed with the mended seeds.
 const std::vector<unsigned> kFoundOpen{33000074, 33000121, 33000544, 33000559, 33001125,
-                                       34000099, 34000539, 34000657, 34000946, 34001051,
-                                       34001122, 35000324, 35000361, 35001090};
+                                       34000099, 34000539, 34000657, 34001051,
+                                       34001122, 35000324, 35001090};
 } // namespace
 
 // Every fixed seed's operator sequence marks no value twice on one job, skips none untold and
@@ -2410,7 +2417,8 @@ TEST_F(RunLifeTest, OpenSeeds)
         std::printf("seed %u (%s): %s\n%s\n", s.seed, s.broke, broke.empty() ? "holds now" : "breaks", broke.c_str());
     }
     for (unsigned seed : kFoundOpen) {
-        const std::string broke = Sequence(seed, ALL, kSteps);
+        // Found over every step kind: replayed over fewer, a seed plays other steps.
+        const std::string broke = Sequence(seed, ParseSwitches(QString::fromLatin1(kEveryNow)), kSteps);
         still += !broke.empty();
         std::printf("seed %u (found in a long run): %s\n%s\n", seed, broke.empty() ? "holds now" : "breaks",
                     broke.c_str());
