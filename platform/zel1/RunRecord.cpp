@@ -2347,10 +2347,19 @@ bool SavesOnOrigin(const LeftOnDoc& on, const QString& path)
 // that ended), which the document was not told of, holds for what it holds now (hash).
 void NoteOnOrigin(const LeftOnDoc& on, const QString& path, const QByteArray& hash)
 {
+    const QString folder = QFileInfo(path).absolutePath();
     if (const QByteArray was = on.origins.back().second; was != hash)
-        for (const UsedNote& note : NotesFor(path, was))
-            if (!on.told.contains(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex())))
-                WriteNote(hash, note, QFileInfo(path).absolutePath());
+        for (UsedNote note : NotesFor(path, was))
+            if (!on.told.contains(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex()))) {
+                // A note of that content and run may stand already: the one its record left for
+                // a copy made while it ran, which a file written now does not take. This one, which
+                // any file of the content takes, stands beside it under a key of its own.
+                const QString name = QString::fromLatin1(hash.toHex() + '.' + note.key.toHex());
+                const QStringList dirs = EndedDirs(folder);
+                if (std::any_of(dirs.begin(), dirs.end(), [&name](const QString& at) { return QDir(at).exists(name); }))
+                    note.key = QCryptographicHash::hash(note.key + hash, QCryptographicHash::Sha1).left(RUN_KEY_BYTES);
+                WriteNote(hash, note, folder);
+            }
 }
 
 // A save wrote the job's file at path anew, as hash, while records of runs on it stand that
@@ -2755,6 +2764,21 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse,
         }
     }
     const QString text = ranges.join(QStringLiteral(", "));
+    // Named to the operator, they stay used for the job, whatever becomes of doc: the file as
+    // the other program left it, and a copy of it made since, refuse them where the job is
+    // opened again from it (without a word: they were named here).
+    if (!passed.isEmpty()) {
+        QStringList named(passed.begin(), passed.end());
+        named.sort();
+        const QByteArray hash = gf_ContentHash(data);
+        const QByteArray key =
+            QCryptographicHash::hash(hash + named.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1)
+                .left(RUN_KEY_BYTES);
+        WriteNote(hash, UsedNote{key, 0, DocFile(docPath), QString(), named, QString(), true, true, {}},
+                  QFileInfo(docPath).absolutePath());
+        if (LeftOnDoc* on = LeftOn(doc, refuse))
+            on->told.insert(QStringLiteral("ended#") + QString::fromLatin1(key.toHex()));
+    }
     if (refuse && !passed.isEmpty()) {
         LeftOnDoc* on = LeftOn(doc, true);
         on->refused.unite(passed);

@@ -30,6 +30,8 @@
 // it stood when written: a file of its content refuses the values of the job's records that went
 // since, and of those that stand (left, ended or live in another program), of runs the document
 // did not hold, and those another program's runs used past the document on the job's file before.
+// Those values, named to the operator of a document behind its job's file, are noted by the
+// file's content then: the job opened again from it refuses them.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,
@@ -386,8 +388,10 @@ void gf_ForgetLeftRuns(const CFennix* doc);
 bool gf_LeftRunRefuses(const CFennix* doc, const QString& value);
 // The file at docPath, changed on disk since doc was opened or saved, has its texts past values
 // doc's stand at (another program's runs used them): those values as the operator reads them
-// (A "SN1001" to "SN1004"; empty: none). With refuse they stay used: no part of doc marks them,
-// and a save of doc leaves them noted for its file as refused values are.
+// (A "SN1001" to "SN1004"; empty: none). Once named they stay used for the job: the file's
+// content as it stands is noted, so that the job opened again from it, or from a copy of it made
+// since, refuses them, whatever becomes of doc. With refuse they stay used in doc too: no part of
+// doc marks them, and a save of doc leaves them noted for its file as refused values are.
 // values: those values (may be null).
 QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse, QStringList* values = nullptr);
 // doc's file, opened from or saved to docPath, is gone from there (renamed, or put over, where

@@ -16,9 +16,10 @@
 // over untold (a line of a box or the status bar to that job naming it refused, used, in flight
 // or maybe marked: "will be marked again" tells nothing); no job comes back older than a run
 // that marked it, unless that run came before the one given back and its values ahead were
-// told, nor without the edits its last run, killed, had; no run is refused a value every part
-// shares; the export listing names no value more often than parts marked it whole (or once,
-// told maybe marked); the record's whole writes go beside it; a second program ends cleanly
+// told, nor without the edits its last run, killed, had (unless its file was saved past that
+// run); no run is refused a value every part shares; the export listing names no value more
+// often than parts marked it whole, and once more where a job that marked it not whole was
+// told it maybe marked; the record's whole writes go beside it; a second program ends cleanly
 // and breaks nothing of its own.
 //
 // A break prints its seed, its steps and what each step marked and was told, so that it replays
@@ -1121,8 +1122,10 @@ protected:
                           + ", which marked up to " + std::to_string(*std::max_element(v.begin(), v.end())));
             }
             // The job comes back as its last run, killed, had it: the edits it held unsaved too.
+            // From the job's file saved past that run it comes back as saved, later edits in it.
+            const auto given = j.runs.find(best);
             if (best >= 0 && best + 1 == int(runs.size()) && runs[size_t(best)].killed
-                && std::fabs(SquareY() - runs[size_t(best)].squareY) > 1e-6)
+                && !(given != j.runs.end() && given->second) && std::fabs(SquareY() - runs[size_t(best)].squareY) > 1e-6)
                 Break("the job given back at " + std::to_string(now) + " is not as run " + std::to_string(best)
                       + " had it: the square stands at " + std::to_string(SquareY()) + ", the run had it at "
                       + std::to_string(runs[size_t(best)].squareY));
@@ -1171,10 +1174,18 @@ protected:
             const auto said = reportedListed.find(v);
             if (said != reportedListed.end() && said->second >= n)
                 continue;
-            const bool toldMaybe = std::any_of(jobs.begin(), jobs.end(), [v = v](const Job& j) {
-                return j.told.count(v) || j.toldElsewhere.count(v);
-            });
-            if (n > std::max(times[v], toldMaybe ? 1 : 0))
+            // Told maybe marked to a job that never marked it whole, it is listed once for that
+            // job beside every part of another job that marked it whole.
+            bool toldMaybe = false, toldUnmarked = false;
+            for (const Job& j : jobs)
+                if (j.told.count(v) || j.toldElsewhere.count(v)) {
+                    toldMaybe = true;
+                    toldUnmarked = toldUnmarked || std::none_of(j.runs.begin(), j.runs.end(), [&, v = v](const auto& run) {
+                                       const std::vector<int>& ov = runs[size_t(run.first)].Of(TextOf(v));
+                                       return std::find(ov.begin(), ov.end(), v) != ov.end();
+                                   });
+                }
+            if (n > std::max(times[v] + (toldUnmarked ? 1 : 0), toldMaybe ? 1 : 0))
                 Break("the export listing names " + std::to_string(v) + " " + std::to_string(n)
                       + " times, and parts marked it whole " + std::to_string(times[v]) + " times");
             reportedListed[v] = n;
@@ -2287,6 +2298,18 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "marked 1001 and 5001 again"},
     {33000559, kEveryNow, "a hard link to the job, a program of another home marks the job's file with part saves: a run "
                           "here on the job opened before marked 1001 to 1003 again, untold"},
+    {34000090, kEveryNow, "another program's run with part saves named to a document behind the job's file, which went "
+                          "unsaved; the job opened again from that file, its serial set back: 1001 and 1002 marked again"},
+    {31200294, kEveryNow, "the oracle allowed a value told maybe marked one listing only, though another job (a copy) "
+                          "marked it whole: \"the export listing names 1005 twice\""},
+    {35000954, kEveryNow, "the oracle wanted a job given back from its file, saved past a killed run by a document that "
+                          "refused that run's record, without the edit saved since"},
+    {33000197, kEveryNow, "a document that held a copy while another program marked it, saved as as2.tlx, a part "
+                          "save writing as2.tlx as the copy had stood: 1005 to 1007 marked again"},
+    {34000657, kEveryNow, "a hard link to the job, a save through one name splitting it, a run with part saves through "
+                          "the other: another program on the first name marked 1001 to 1003 again"},
+    {35001090, kEveryNow, "hard links, another program's run with part saves on a link: a program of another home on "
+                          "a new link of the job marked 1001 to 1003 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2304,8 +2327,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {31200152, kEveryNow, "the job renamed, another program's orderly run refused and carried by a run here, a run "
                           "killed at its record's first write while a program of another home saved the job, New "
                           "unsaved: a program of another home marks 5001 again on the renamed job"},
-    {31200294, kEveryNow, "hard links, a kill at a record write, another program's run, a killed continuous run, a save: "
-                          "the export listing names 1005 and 5005 twice"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
     {31000091, kEveryNow, "a start without a document gives a killed run's job back with no file though its file "
                           "stands; its next run's record names no job file and no lock holds that file: a program of "
@@ -2316,30 +2337,30 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
     {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
-    {33000197, kEveryNow, "another program's orderly run on the copy held here, Save As of the held document, a run there "
-                          "killed: 1005 to 1007 of that program's run marked again"},
     {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
                           "start, counted as skipped untold (likely the oracle's: told before it sees the job is job 0)"},
     {33001125, kEveryNow, "a job given back saved as another name (a hard link of the job) and run there: a second "
                           "program on the first file is given the job back again and marks 1002 and 1003 again"},
-    {34000090, kEveryNow, "another program's values told here, the job renamed, reopened past them, the serial set back "
-                          "and Save pick of all over it: a run marks 1001 and 1002 again"},
     {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
                           "copy opened: given the job back, it marks 1002 that the first run used"},
-    {34000657, kEveryNow, "a hard link to the job saved through and run with part saves, a kill: another program on the "
-                          "job's file marks 1001 to 1003 again"},
-    {34000946, kEveryNow, "killed runs given back, Save As, the first file opened again: given the job back below the "
-                          "Save As copy's run, it marks 1002 again"},
     {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
                           "1001, below a run on the job"},
     {35000324, kEveryNow, "a link put over the job, runs with part saves, a kill: the job given back with no file marks "
                           "1001 and 5001 again"},
-    {35000361, kEveryNow, "the job renamed, a start without a document gives a killed run's job back with no file: its "
-                          "runs record no job file, and a second program marks 1005 again on the job's file"},
-    {35000954, kEveryNow, "a save killed between its writes: the record, told of the save first, gives the saved file "
-                          "back as the job its run had, with an edit that run never had (the square at 8)"},
-    {35001090, kEveryNow, "hard links, another program's run with part saves on a link: a program of another home on "
-                          "a new link of the job marks 1001 to 1003 again"},
+    {34000946, kEveryNow, "a second program's reset of the count (part saves on) wrote as1.tlx anew while a killed run "
+                          "here held it: the start gave back the older record of job.tlx that run went on from, 1002 "
+                          "marked again"},
+    {35000361, kEveryNow, "job.tlx renamed while held, a killed run given back without a file and run on: a second "
+                          "program on the renamed file marked 1005 again, which a run here had marked"},
+    // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind; not read.
+    {36000350, kEveryNow, "a second program inside a run, a killed run, a save killed, Save As, a close, starts on the "
+                          "held file: the job given back at 1007 is not as run 1 had it (the square at 28, not 0)"},
+    {37000197, kEveryNow, "Save pick to new names, a rename, an autosave, a run killed while a second program of another "
+                          "home saved a file, a full disk, a run with part saves: 1003 to 1005 marked again"},
+    {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
+                          "at a record write, more links: a run by input marks 1001 and 5001 again"},
+    {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
+                          "a run, kills at record writes and a start without a document: 1001 marked again"},
 };
 
 

@@ -27,9 +27,11 @@
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/MakeClock.h"
+#include "platform/zel1/JobIdentity.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/RunRecord.h"
+#include "platform/zel1/RunRecordStore.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/BarcodeSerial.h"
@@ -491,6 +493,76 @@ TEST_F(VarTextRunTest, ValuesAnotherProgramUsedOnTheFileAreRefusedWhereverAGroup
         for (const char* v : {"1003", "5003"})
             EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v))) << v;
     }
+}
+
+// The values another program's runs used on job.tlx, named to the operator of a document that
+// holds the job as it was, stay used once named: the job opened again from the file as that
+// program left it, or from a copy made since, refuses them, though the document that was told
+// goes unsaved. A file nothing was named of refuses nothing.
+TEST_F(VarTextRunTest, ValuesAnotherProgramUsedOnTheFileStayRefusedOnceNamedThoughTheToldDocumentGoesUnsaved)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->SetName(QStringLiteral("A"));
+    auto stand = [this](int now) {
+        text->m_strSnStart = QStringLiteral("1001");
+        text->m_strSnCur = QString::number(now);
+        text->UpdateValue();
+    };
+    const QString job = workDir.filePath("job.tlx"), copy = workDir.filePath("copy.tlx");
+    ASSERT_NO_FATAL_FAILURE(stand(1003));
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_SettleLeftRun(fennix.get(), job);
+    EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QStringLiteral("1001")));
+    // The document held the job at 1001 while the other program marked: the values are named
+    // in the question asked before anything is answered.
+    gf_ForgetLeftRuns(fennix.get());
+    ASSERT_NO_FATAL_FAILURE(stand(1001));
+    ASSERT_FALSE(gf_ValuesPassedOnFile(fennix.get(), job, false).isEmpty());
+    ASSERT_TRUE(QFile::copy(job, copy));
+    for (const QString& path : {job, copy}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NO_FATAL_FAILURE(stand(1003));
+        gf_SettleLeftRun(fennix.get(), path);
+        for (const char* v : {"1001", "1002"})
+            EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v))) << v;
+        EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QStringLiteral("1003")));
+    }
+}
+
+// Another program's run on job.tlx began on content J and went: its note of J names the job's
+// file, and holds for a copy made while it ran. A document that held the job then was saved as
+// as2.tlx, which carries the run's values whatever its birth. A part save writes as2.tlx anew
+// as J: the values go on with it, though a note of J and that run stands already.
+TEST_F(VarTextRunTest, APartSaveWritingAContentTheRunKnewKeepsTheValuesItsFileCarried)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    text->m_strSnCur = QStringLiteral("1005");
+    text->UpdateValue();
+    const QString job = workDir.filePath("job.tlx"), as = workDir.filePath("as2.tlx");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray began = bytes(job);
+    text->SetName(QStringLiteral("A"));
+    gf_ForgetLeftRuns(fennix.get());
+    ASSERT_EQ(SaveTlxFile(as, QString(), QString(), QString(), 0), TLXF_OK);
+    gf_LeftRunsSaved(fennix.get(), as);
+    const QByteArray key("\x11\x22\x33\x44\x55\x66\x77\x01", 8);
+    const QStringList used{QStringLiteral("1005"), QStringLiteral("1006")};
+    const QString ranges = QStringLiteral("\"1005\" to \"1006\"");
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 60000;
+    runstore::WriteNote(gf_ContentHash(bytes(as)), {key, start, job, QString(), used, ranges, true, true, {}},
+                        workDir.path());
+    runstore::WriteNote(gf_ContentHash(began), {key, start, job, gf_JobFileId(job), used, ranges, false, false, "held"},
+                        workDir.path());
+    ASSERT_TRUE(QFile::remove(as));
+    ASSERT_TRUE(QFile::copy(job, as));
+    gf_LeftRunsNoteSaved(fennix.get(), as, began, QString(), QString());
+    gf_SettleLeftRun(fennix.get(), as);
+    for (const QString& v : used)
+        EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), v)) << v.toStdString();
 }
 
 namespace {
