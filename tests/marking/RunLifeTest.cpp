@@ -1216,8 +1216,14 @@ protected:
         if (runs[size_t(run)].job != job && !j.runs.count(run) && !path.isEmpty())
             takeBacks.push_back({job, run, path, Bytes(path), j.next, byOther, int(runs.size())});
         j.runs.emplace(run, false);
-        if (runs[size_t(run)].job != job)
+        if (const Job& from = jobs[size_t(runs[size_t(run)].job)]; &from != &j) {
             j.next.clear();
+            // It comes back as that run had it: set back over values its job may mark once more.
+            if (from.setBackBefore <= run)
+                for (int v : from.setBack)
+                    if (!j.Knows(v))
+                        j.setBack.insert(v);
+        }
         // The job goes on from the run as every other that went on from it did: their values
         // are this job's too.
         j.backFrom.insert(run);
@@ -2310,6 +2316,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "the other: another program on the first name marked 1001 to 1003 again"},
     {35001090, kEveryNow, "hard links, another program's run with part saves on a link: a program of another home on "
                           "a new link of the job marked 1001 to 1003 again"},
+    // The oracle's: a job given back comes back set back as its run had it.
+    {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
+                          "copy opened: given the job back, it marks 1002 that the first run used"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2341,8 +2350,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "start, counted as skipped untold (likely the oracle's: told before it sees the job is job 0)"},
     {33001125, kEveryNow, "a job given back saved as another name (a hard link of the job) and run there: a second "
                           "program on the first file is given the job back again and marks 1002 and 1003 again"},
-    {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
-                          "copy opened: given the job back, it marks 1002 that the first run used"},
     {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
                           "1001, below a run on the job"},
     {35000324, kEveryNow, "a link put over the job, runs with part saves, a kill: the job given back with no file marks "
@@ -2361,6 +2368,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
     {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
                           "a run, kills at record writes and a start without a document: 1001 marked again"},
+    {37000413, kEveryNow, "found in the same long run, not read"},
+    {37000524, kEveryNow, "found in the same long run, not read"},
 };
 
 
@@ -2802,5 +2811,47 @@ TEST_F(RunLifeTest, ATextDeletedAndSavedKeepsItsValuesUsedAgainstAnOlderRecordOf
         if (!stop)
             s[7].stopAt = 0;
         EXPECT_EQ(Play(25000062, on, s), std::string());
+    }
+}
+
+// A job given back after a kill, saved over another job's file and run there with part saves:
+// its record, taken back again by a second program on the job's first file, would be older
+// than that run; it marks none of that run's values again. Breaks today (as seed 33001125):
+// the record learns nothing of a save to another file, and after a restart the run there does
+// not know it went on from that record.
+TEST_F(RunLifeTest, DISABLED_AJobGivenBackSavedOverAnotherFileAndRunThereIsNotGivenBackBelowThatRun)
+{
+    Step saveAsNew, killed, saveAsOver, exit, run, other;
+    saveAsNew.kind = saveAsOver.kind = SAVE_AS;
+    saveAsNew.pick2 = 1;   // as1.tlx
+    saveAsOver.pick = 1;   // job.tlx, after as1.tlx
+    killed.kind = run.kind = RUN;
+    killed.killPump = 2;
+    exit.kind = EXIT;
+    run.parts = 2;
+    run.saveEach = true;
+    other.kind = OTHER;
+    other.pick = 0;    // as1.tlx
+    other.other = 1;   // marks
+    other.sameHome = true;
+    other.otherParts = 2;
+    EXPECT_EQ(Play(0, ALL, {saveAsNew, killed, saveAsOver, exit, run, other}), std::string());
+}
+
+// The oracle itself: a job given back into a copy opened comes back as its run had it, with
+// the serial set back over values its job may mark once more; the copy's run marks them.
+TEST_F(RunLifeTest, TheOracleLetsAJobGivenBackMarkWhatItsJobWasSetBackOver)
+{
+    Step saved, copy, back, run, open, again;
+    saved.kind = run.kind = again.kind = RUN;
+    saved.parts = again.parts = 2;
+    saved.saveEach = true;
+    copy.kind = COPY;
+    back.kind = SET_SERIAL;
+    back.serialBy = -2;
+    open.kind = OPEN;   // cp1.tlx; the seeds answer the save question No
+    for (unsigned seed : {3u, 7u}) {
+        EXPECT_EQ(Play(seed, ALL, {saved, copy, back, run, open, again}), std::string()) << seed;
+        EXPECT_EQ(log.back(), "    run 2 of job 1 marked 1002 1003") << seed;
     }
 }
