@@ -21,9 +21,10 @@ public:
 #define TOLVEX_CMD_CONCAT2(a, b) a##b
 #define TOLVEX_CMD_CONCAT(a, b) TOLVEX_CMD_CONCAT2(a, b)
 
-// The class is constructed without arguments (name and category are its own).
+// The class is constructed without arguments (name and category are its own). The counter, not
+// the line, names the registration: files compiled in one batch may register on the same line.
 #define REGISTER_TOLVEX_COMMAND(Name, Class)                                                   \
     namespace {                                                                               \
-    [[maybe_unused]] const int TOLVEX_CMD_CONCAT(s_regCmd_, __LINE__) =                       \
+    [[maybe_unused]] const int TOLVEX_CMD_CONCAT(s_regCmd_, __COUNTER__) =                    \
         CCommandFactory::Register(Name, []() -> CCommand* { return new Class; });              \
     }
