@@ -2370,6 +2370,19 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "a run, kills at record writes and a start without a document: 1001 marked again"},
     {37000413, kEveryNow, "found in the same long run, not read"},
     {37000524, kEveryNow, "found in the same long run, not read"},
+    // Found from 36100000 (110 sequences) on a tree with a mend since taken out; it breaks on this one too.
+    {36100099, kEveryNow, "a run on a job given back with no file killed, a start on AUTOSAVE.TLX: 1005 to 1007 marked "
+                          "again"},
+    // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
+    // 30 minutes each (3,053 sequences, 8 broke); not read.
+    {38000185, kEveryNow, "the job given back at 1003 is not as run 1 had it (the square at 0, not 12)"},
+    {38000264, kEveryNow, "1006 to 1008 and 5003 to 5005 marked again"},
+    {38000662, kEveryNow, "1002 and more marked again"},
+    {39000366, kEveryNow, "1001 marked again"},
+    {39000638, kEveryNow, "1001 marked again"},
+    {40000229, kEveryNow, "1004 1005 5004 5005 marked again"},
+    {40000344, kEveryNow, "1005 marked again"},
+    {40000469, kEveryNow, "1009 skipped untold"},
 };
 
 
