@@ -116,6 +116,9 @@ RecordMatch gf_RecordMatch(const CRunRecord::Left& left, const QString& docPath,
     if (!docPath.isEmpty() && gf_RecordNamesDocument(left, docPath, recordPath, movedId))
         return MATCH_NAMED;
     if (!hash.isEmpty()
+        && std::find(left.wentOnHashes.begin(), left.wentOnHashes.end(), hash) != left.wentOnHashes.end())
+        return MATCH_WENTON;
+    if (!hash.isEmpty()
         && std::find(left.carriedHashes.begin(), left.carriedHashes.end(), hash) != left.carriedHashes.end())
         return MATCH_CARRIED;
     if (!docPath.isEmpty())

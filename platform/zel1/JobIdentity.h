@@ -72,7 +72,8 @@ enum RecordMatch {
     MATCH_KNOWN,     // it knows the document's content: the job as its run had it
     MATCH_NAMED,     // it names the document's file (or the one beside its export file) without
                      // knowing what it holds now
-    MATCH_CARRIED    // the content is one it carries from records before it: refused there
+    MATCH_CARRIED,   // the content is one it carries from records before it: refused there
+    MATCH_WENTON     // the content is one the job taken back from it was saved as elsewhere
 };
 // How the record at recordPath (left) stands to the document at docPath (content hash), or to
 // doc without a path. movedId as for gf_RecordNamesDocument.

@@ -1567,6 +1567,21 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
     return out;
 }
 
+// The records whose job, taken back, was saved as doc's content elsewhere: doc is that job gone
+// on, and holds them as the document that took it back did (its runs carry them; only a save
+// of their own job's file ends them). They leave found.
+void HoldWentOn(CFennix* doc, std::vector<Found>& found)
+{
+    for (auto f = found.begin(); f != found.end();) {
+        if (!doc || f->match != MATCH_WENTON || f->live) {
+            ++f;
+            continue;
+        }
+        LeftOn(doc, true)->kept.push_back({f->path, f->left.key, {}, f->left.docPath, f->left.jobMoved, f->left.docId});
+        f = found.erase(f);
+    }
+}
+
 // The records of runs since on the files doc was opened from or saved to, other than docPath
 // as it is now (hash): the job the document holds is theirs, wherever it is saved.
 std::vector<Found> FoundOnOrigins(const LeftOnDoc& on, const CFennix* doc, const QString& docPath,
@@ -1757,7 +1772,8 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
     End();
     QStringList notes;
     const QByteArray hash = docPath.isEmpty() ? QByteArray() : FileHash(docPath);
-    const std::vector<Found> found = FindLeft(docPath, doc, hash);
+    std::vector<Found> found = FindLeft(docPath, doc, hash);
+    HoldWentOn(doc, found);
     // The objects the caller holds stay: only a document that is the job as it ran, that file
     // as saved or its copy, takes the values in place; any other is told to open the job again.
     // Every other record of the job is refused: none of them is left to come back after this run.
@@ -2278,6 +2294,18 @@ void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now, con
         g_pRecording->FollowFile(savedOver, now);
 }
 
+// entry appended to the record at path, whole or not at all: a cut entry would end what the
+// record can be read for.
+void AppendEntry(const QString& path, const QByteArray& entry)
+{
+    const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND);
+    if (fd < 0)
+        return;
+    if (struct stat st {}; ::fstat(fd, &st) == 0)
+        AppendWhole(fd, entry, st.st_size);
+    ::close(fd);
+}
+
 // The job's own file saved as hash while it did not hold a record's values past: the record,
 // which stays for the file, knows it so, wherever it is shared from. refused: the document that
 // saved it refused the record, and the job comes back from that file past the record's values;
@@ -2290,13 +2318,20 @@ void KnowSaved(const Kept& at, const QByteArray& hash, bool refused)
         || (!refused && std::find(left.carriedHashes.begin(), left.carriedHashes.end(), hash) != left.carriedHashes.end())
         || gf_FileLockedElsewhere(at.path))
         return;
-    const int fd = OpenPlainFile(at.path, O_WRONLY | O_APPEND);
-    if (fd < 0)
+    AppendEntry(at.path, runbytes::Entry(refused ? runbytes::ENTRY_SAVED : runbytes::ENTRY_CARRIED, hash));
+}
+
+// The job taken back from a record the document keeps was saved as hash to another file than
+// the job's own: a document of that content, opened after a restart, is the job gone on from
+// the record, and holds it as the document that took it back did (HoldWentOn).
+void KnowWentOn(const Kept& at, const QByteArray& hash)
+{
+    CRunRecord::Left left;
+    if (!CRunRecord::Read(at.path, left, false) || left.key != at.key || left.Knows(hash)
+        || std::find(left.wentOnHashes.begin(), left.wentOnHashes.end(), hash) != left.wentOnHashes.end()
+        || left.wentOnHashes.size() >= MAX_CARRIED_HASHES || gf_FileLockedElsewhere(at.path))
         return;
-    // Whole or not at all: a cut entry would end what the record can be read for.
-    if (struct stat st {}; ::fstat(fd, &st) == 0)
-        AppendWhole(fd, runbytes::Entry(refused ? runbytes::ENTRY_SAVED : runbytes::ENTRY_CARRIED, hash), st.st_size);
-    ::close(fd);
+    AppendEntry(at.path, runbytes::Entry(runbytes::ENTRY_WENTON, hash));
 }
 
 // savedOver: the file the save wrote over, as it stood (FileId; empty: none, or not known).
@@ -2384,6 +2419,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
                     const std::function<bool(const QString&)>& chooses, bool& ofJob)
 {
     std::vector<Found> found = FindLeft(docPath, doc, hash);
+    HoldWentOn(doc, found);
     ofJob = std::any_of(found.begin(), found.end(), [](const Found& f) { return f.match == MATCH_KNOWN; });
     if (found.empty())
         return QString();
@@ -2647,8 +2683,9 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
         now.emplace(ent, place);
     for (auto k = left->kept.begin(); k != left->kept.end();) {
         // A copy or another file holds the job's values for itself: the job's own file still
-        // holds what it held.
+        // holds what it held. The record learns the job went on there.
         if (!k->IsOfJob(docPath, fileNow)) {
+            KnowWentOn(*k, hash);
             ++k;
             continue;
         }

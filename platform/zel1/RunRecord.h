@@ -83,6 +83,11 @@
 //   any -> knows a save  KnowSaved appends ENTRY_SAVED or ENTRY_CARRIED, called by NoteSaved
 //                        and RecordsKnowSaved from gf_LeftRunsSaved and gf_LeftRunsNoteSaved
 //                        (gf_SaveJob, JobSave.cpp, for every save)
+//   taken -> went on     KnowWentOn appends ENTRY_WENTON, called by gf_LeftRunsSaved where the
+//                        document that took it in is saved to another file than the job's own
+//   went on -> held      HoldWentOn, called by SettleFound and CRunRecord::SettleAndBegin: a
+//                        document of a content it went on as keeps it as the one that took it in
+//                        did (its runs carry it), and it is neither taken back nor refused there
 //   taken, ended -> gone gf_LeftRunsSaved, when the job's file read back holds its values (End
 //                        calls it for the run's own part save); WriteFirst of the next run on
 //                        the job
@@ -162,6 +167,9 @@ public:
         // Contents of the job's file that the records this run carries on knew: a file of one
         // of them refuses the values, and takes nothing back.
         std::vector<QByteArray> carriedHashes;
+        // Contents the job taken back from this record was saved as to other files than its own:
+        // a run there goes on from this record and carries it.
+        std::vector<QByteArray> wentOnHashes;
         std::vector<Part> parts;
         Part lastMarked;
         // Each text as the run first sent it: its values from there to its last sent stay used.

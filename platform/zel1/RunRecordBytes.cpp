@@ -273,11 +273,11 @@ bool ReadRecord(const QByteArray& data, CRunRecord::Left& out, RunEntry& run)
             haveRun = true;
         } else if (!haveRun) {
             break;
-        } else if (tag == ENTRY_SAVED || tag == ENTRY_CARRIED) {
+        } else if (tag == ENTRY_SAVED || tag == ENTRY_CARRIED || tag == ENTRY_WENTON) {
             QByteArray hash(int(body.GetRemain()), Qt::Uninitialized);
             if (!body.ReadBytes(hash.data(), hash.size()))
                 break;
-            (tag == ENTRY_SAVED ? out.savedHashes : out.carriedHashes).push_back(hash);
+            (tag == ENTRY_SAVED ? out.savedHashes : tag == ENTRY_CARRIED ? out.carriedHashes : out.wentOnHashes).push_back(hash);
         } else if (tag == ENTRY_SENT || tag == ENTRY_FIRST) {
             CRunRecord::Part part;
             if (!ReadPart(body, part))

@@ -25,6 +25,8 @@
 //   7    GIVENBACK  count u32: the newest parts sent are taken back
 //   8    REFUSED    list: values of records refused before the run
 //   10   CARRIED    the bytes of a content hash a record the run carries on knew
+//   11   WENTON     the bytes of a content hash the job taken back from the record was saved
+//                   as to another file than its own
 //
 //   part      values str · count u32 · count × text
 //   text      place · type i32 · label str · values list · exportFile str · checkMarked u8 ·
@@ -72,6 +74,7 @@ enum Tag : quint32 {
     ENTRY_REFUSED = 8,
     ENTRY_ENDED = 9,
     ENTRY_CARRIED = 10,
+    ENTRY_WENTON = 11,
 };
 
 // The run's entry, as written and as read.

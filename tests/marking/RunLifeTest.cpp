@@ -2319,6 +2319,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // The oracle's: a job given back comes back set back as its run had it.
     {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
                           "copy opened: given the job back, it marks 1002 that the first run used"},
+    // A job given back and saved to another file: the record learns the content it went on as.
+    {33001125, kEveryNow, "a job given back saved as another name (a hard link of the job) and run there: a second "
+                          "program on the first file is given the job back again and marks 1002 and 1003 again"},
+    {34000946, kEveryNow, "a second program's reset of the count (part saves on) wrote as1.tlx anew while a killed run "
+                          "here held it: the start gave back the older record of job.tlx that run went on from, 1002 "
+                          "marked again"},
+    // The oracle's, held since 35000954's mend: a job given back from its file saved past the run keeps that save's edit.
+    {36000350, kEveryNow, "a second program inside a run, a killed run, a save killed, Save As, a close, starts on the "
+                          "held file: the job given back at 1007 is not as run 1 had it (the square at 28, not 0)"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2348,20 +2357,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
     {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
                           "start, counted as skipped untold (likely the oracle's: told before it sees the job is job 0)"},
-    {33001125, kEveryNow, "a job given back saved as another name (a hard link of the job) and run there: a second "
-                          "program on the first file is given the job back again and marks 1002 and 1003 again"},
     {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
                           "1001, below a run on the job"},
     {35000324, kEveryNow, "a link put over the job, runs with part saves, a kill: the job given back with no file marks "
                           "1001 and 5001 again"},
-    {34000946, kEveryNow, "a second program's reset of the count (part saves on) wrote as1.tlx anew while a killed run "
-                          "here held it: the start gave back the older record of job.tlx that run went on from, 1002 "
-                          "marked again"},
     {35000361, kEveryNow, "job.tlx renamed while held, a killed run given back without a file and run on: a second "
                           "program on the renamed file marked 1005 again, which a run here had marked"},
     // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind; not read.
-    {36000350, kEveryNow, "a second program inside a run, a killed run, a save killed, Save As, a close, starts on the "
-                          "held file: the job given back at 1007 is not as run 1 had it (the square at 28, not 0)"},
     {37000197, kEveryNow, "Save pick to new names, a rename, an autosave, a run killed while a second program of another "
                           "home saved a file, a full disk, a run with part saves: 1003 to 1005 marked again"},
     {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
@@ -2827,12 +2829,10 @@ TEST_F(RunLifeTest, ATextDeletedAndSavedKeepsItsValuesUsedAgainstAnOlderRecordOf
     }
 }
 
-// A job given back after a kill, saved over another job's file and run there with part saves:
-// its record, taken back again by a second program on the job's first file, would be older
-// than that run; it marks none of that run's values again. Breaks today (as seed 33001125):
-// the record learns nothing of a save to another file, and after a restart the run there does
-// not know it went on from that record.
-TEST_F(RunLifeTest, DISABLED_AJobGivenBackSavedOverAnotherFileAndRunThereIsNotGivenBackBelowThatRun)
+// A job given back after a kill, saved over another job's file and run there with part saves
+// after a restart: its record, taken back again by a second program on the job's first file,
+// would be older than that run; it marks none of that run's values again.
+TEST_F(RunLifeTest, AJobGivenBackSavedOverAnotherFileAndRunThereIsNotGivenBackBelowThatRun)
 {
     Step saveAsNew, killed, saveAsOver, exit, run, other;
     saveAsNew.kind = saveAsOver.kind = SAVE_AS;

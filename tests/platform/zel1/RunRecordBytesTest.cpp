@@ -82,6 +82,7 @@ TEST(RunRecordBytesTest, EveryFieldComesBackAsWritten)
     Entries e = Started(run);
     e.Add(ENTRY_SAVED, QByteArray(20, 'a'))
         .Add(ENTRY_CARRIED, QByteArray(20, 'b'))
+        .Add(ENTRY_WENTON, QByteArray(20, 'c'))
         .Add(ENTRY_FIRST, PartBody(PartOf(QStringLiteral("SN1"))))
         .Add(ENTRY_REFUSED, RefusedBody({QStringLiteral("SN0"), QString()}))
         .Sent(QStringLiteral("SN1"));
@@ -105,6 +106,7 @@ TEST(RunRecordBytesTest, EveryFieldComesBackAsWritten)
     EXPECT_EQ(left.copyName, run.copyName);
     EXPECT_EQ(left.savedHashes, std::vector<QByteArray>{QByteArray(20, 'a')});
     EXPECT_EQ(left.carriedHashes, std::vector<QByteArray>{QByteArray(20, 'b')});
+    EXPECT_EQ(left.wentOnHashes, std::vector<QByteArray>{QByteArray(20, 'c')});
     EXPECT_EQ(left.refused, (QStringList{QStringLiteral("SN0"), QString()}));
     ASSERT_EQ(left.firsts.size(), 1u);
     ASSERT_EQ(left.parts.size(), 1u);
