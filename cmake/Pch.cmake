@@ -45,6 +45,11 @@ add_library(tolvex_pch_test OBJECT ${CMAKE_BINARY_DIR}/pch/pch.cpp)
 target_link_libraries(tolvex_pch_test PRIVATE Qt6::Widgets GTest::gtest)
 target_precompile_headers(tolvex_pch_test PRIVATE ${TOLVEX_PCH_HEADERS} <gtest/gtest.h>)
 set(TOLVEX_TEST_COMPILE_OPTIONS -O0)
+# The checking build's reports take file and line from the libraries' line tables; a report in
+# the test programs' own code still names its functions, and a quarter of their compile goes.
+if(TOLVEX_SANITIZE)
+  list(APPEND TOLVEX_TEST_COMPILE_OPTIONS -g0)
+endif()
 target_compile_options(tolvex_pch_test PRIVATE ${TOLVEX_TEST_COMPILE_OPTIONS})
 
 # Gives every C++ target under dir one of the two headers: the test programs (those linking

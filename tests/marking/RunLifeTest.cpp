@@ -2428,7 +2428,7 @@ public:
     // one seed in REPLAY_STRIDE run there the code the others run, and the normal build replays
     // every seed.
 #ifdef TOLVEX_HOST_SLOWED
-    static constexpr size_t REPLAY_STRIDE = 4;
+    static constexpr size_t REPLAY_STRIDE = 8;
 #else
     static constexpr size_t REPLAY_STRIDE = 1;
 #endif

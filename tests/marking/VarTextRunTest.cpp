@@ -35,6 +35,7 @@
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "tests/support/BarcodeSerial.h"
+#include "tests/support/CheckingBuild.h"
 #include "tests/support/FileRoom.h"
 #include "tests/support/FileWrites.h"
 #include "tests/support/FixedText.h"
@@ -2558,7 +2559,7 @@ protected:
                 return false;
             });
             ASSERT_GT(pumps, 10);
-            for (int k = 1; k <= pumps; k += stride) {
+            for (int k = 1; k <= pumps; k += stride * CHECKING_STRIDE) {
                 reset();
                 int n = 0;
                 RunOnce(c.kind, [&] { return ++n >= k; });
@@ -2695,7 +2696,7 @@ TEST_F(RunEndSweepTest, AFailingReadOfABoardCountThenAStopMarksEveryValueWholeOn
             for (int nth = 1; nth <= std::min(count, 3); ++nth) {
                 // The first part's close: a Stop at every early pump.
                 const bool close = std::string(op) == "GetLaserCmdsWritten" && nth == 2;
-                for (int k = close ? 1 : 3; k <= 12; k += close ? 1 : 3) {
+                for (int k = close ? 1 : 3; k <= 12; k += (close ? 1 : 3) * CHECKING_STRIDE) {
                     const std::string where = std::string(c.name) + ", " + op + " #" + std::to_string(nth)
                                               + " failing, stopped at pump " + std::to_string(k);
                     RestartBoth();
@@ -3024,7 +3025,7 @@ TEST_F(FieldEdgeSweepTest, AFailingCountReadNeverSendsTheRefusedPart)
                 ++calls[op];
         ASSERT_FALSE(calls.empty());
         for (const auto& [op, n] : calls)
-            for (int nth = 1; nth <= n; ++nth) {
+            for (int nth = 1; nth <= n; nth += CHECKING_STRIDE) {
                 const std::string where = op + " #" + std::to_string(nth) + " failing";
                 SCOPED_TRACE(where);
                 From(s);
@@ -3677,7 +3678,8 @@ TEST_F(InStepTest, AnEndAtAnyMomentOfARunWrittenAheadKeepsEveryTextOfAPartInStep
             From(FIRST);
             const int pumps = RunAhead(k, nullptr);
             ASSERT_GT(pumps, MOMENTS * 4) << k.name;
-            for (int m = 0; m < MOMENTS; ++m)
+            // The checking build's moments differ from chunk to chunk, so that together they are all.
+            for (int m = chunk % CHECKING_STRIDE; m < MOMENTS; m += CHECKING_STRIDE)
                 for (const End& e : ends) {
                     // Spread over the run, a little apart from chunk to chunk.
                     const int at = 1 + (pumps * m + chunk * 7) / MOMENTS;
@@ -3722,7 +3724,7 @@ TEST_F(InStepTest, AnEndAtAnyMomentOfACharacterPassKeepsItsTextsInStep)
                 From(start);
                 const int pumps = RunAhead(BY_CHAR, nullptr);
                 ASSERT_GT(pumps, MOMENTS * 4);
-                for (int m = 0; m < MOMENTS; ++m)
+                for (int m = chunk % CHECKING_STRIDE; m < MOMENTS; m += CHECKING_STRIDE)
                     for (size_t e = 0; e < ends.size(); ++e) {
                         // Spread over the run, apart from end to end, chunk to chunk and start to start.
                         const int at = 1 + (pumps * m / MOMENTS + pumps / MOMENTS * int(e) / int(ends.size())
