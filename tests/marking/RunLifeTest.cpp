@@ -2868,3 +2868,26 @@ TEST_F(RunLifeTest, TheOracleLetsAJobGivenBackMarkWhatItsJobWasSetBackOver)
         EXPECT_EQ(log.back(), "    run 2 of job 1 marked 1002 1003") << seed;
     }
 }
+
+// Seed 40000229's first eight steps: a run killed, the job given back at a start without a
+// document while its file stands (no file, so that no save writes over it unasked), runs on
+// it, one killed and given back again. A second program on the job's file marks none of the
+// values those runs used.
+TEST_F(RunLifeTest, RunsOnAJobGivenBackWithoutItsFileStayThatFilesJob)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    std::vector<Step> steps = Generate(40000229, on, kSteps);
+    ASSERT_GE(steps.size(), 8u);
+    steps.resize(8);
+    ASSERT_TRUE(steps[3].startEmpty && steps[3].killPump);
+    ASSERT_EQ(steps[7].kind, RUN);
+    Step other;
+    other.kind = OTHER;
+    other.pick = 1;   // job.tlx, after cp1.tlx
+    other.other = 1;
+    other.sameHome = true;
+    other.otherParts = 2;
+    other.otherSaveEach = true;
+    steps.push_back(other);
+    EXPECT_EQ(Play(40000229, on, steps), std::string());
+}
