@@ -2319,6 +2319,19 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // The oracle's: a job given back comes back set back as its run had it.
     {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
                           "copy opened: given the job back, it marks 1002 that the first run used"},
+    // A job given back without its file, which stands: its runs' records named no job file.
+    {31000091, kEveryNow, "a start without a document gives a killed run's job back with no file though its file "
+                          "stands; its next run's record names no job file and no lock holds that file: a program of "
+                          "another home marks 1003 to 1005 again on it"},
+    {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
+                          "start, counted as skipped untold"},
+    {38000662, kEveryNow, "a job given back with no file, runs on it, the job's file opened unsaved: 1002 to 1005 "
+                          "marked again"},
+    {40000229, kEveryNow, "a job given back with no file twice, runs on it: a second program on the job's file marks "
+                          "1004 1005 5004 5005 again"},
+    // The save question answered No before an open of a file that is gone left the edits flagged saved.
+    {38000185, kEveryNow, "an edit, a recent entry that is gone opened, the save question answered No: a run killed "
+                          "gave the job back without the edit (the square at 0, not 12)"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2337,17 +2350,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "killed at its record's first write while a program of another home saved the job, New "
                           "unsaved: a program of another home marks 5001 again on the renamed job"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
-    {31000091, kEveryNow, "a start without a document gives a killed run's job back with no file though its file "
-                          "stands; its next run's record names no job file and no lock holds that file: a program of "
-                          "another home marks 1003 to 1005 again on it"},
     // Found over every step kind from 33000000, 34000000 and 35000000 (30 minutes each).
     {33000074, kEveryNow, "hard links, a link put over the job, another program's run with part saves on the link, a "
                           "close killed at a record write: a run here on the job marks 1001 and 5001 again"},
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
     {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
-    {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
-                          "start, counted as skipped untold (likely the oracle's: told before it sees the job is job 0)"},
     {33001125, kEveryNow, "a job given back saved as another name (a hard link of the job) and run there: a second "
                           "program on the first file is given the job back again and marks 1002 and 1003 again"},
     {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
@@ -2375,12 +2383,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "again"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
     // 30 minutes each (3,053 sequences, 8 broke); not read.
-    {38000185, kEveryNow, "the job given back at 1003 is not as run 1 had it (the square at 0, not 12)"},
     {38000264, kEveryNow, "1006 to 1008 and 5003 to 5005 marked again"},
-    {38000662, kEveryNow, "1002 and more marked again"},
     {39000366, kEveryNow, "1001 marked again"},
     {39000638, kEveryNow, "1001 marked again"},
-    {40000229, kEveryNow, "1004 1005 5004 5005 marked again"},
     {40000344, kEveryNow, "1005 marked again"},
     {40000469, kEveryNow, "1009 skipped untold"},
 };
@@ -2890,4 +2895,18 @@ TEST_F(RunLifeTest, RunsOnAJobGivenBackWithoutItsFileStayThatFilesJob)
     other.otherSaveEach = true;
     steps.push_back(other);
     EXPECT_EQ(Play(40000229, on, steps), std::string());
+}
+
+// Seed 38000185's steps that matter: the job's file renamed (the program follows it), an edit,
+// then the recent list's entry of the old name, its save question answered No: nothing is
+// opened, so the document keeps its edit unsaved, and a run killed gives the job back with it.
+TEST_F(RunLifeTest, AnOpenOfAFileThatIsGoneKeepsTheDocumentsEditsUnsaved)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    const std::vector<Step> all = Generate(38000185, on, kSteps);
+    ASSERT_GE(all.size(), 12u);
+    ASSERT_EQ(all[6].kind, OPEN_RECENT);
+    ASSERT_EQ(all[11].kind, RUN);
+    const std::vector<Step> steps = {all[0], all[1], all[2], all[4], all[6], all[11]};
+    EXPECT_EQ(Play(38000185, on, steps), std::string());
 }
