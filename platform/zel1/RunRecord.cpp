@@ -793,6 +793,12 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
             it = out.erase(it);
             continue;
         }
+        // After an orderly end with every part of it given back, the text used none of its
+        // values: the operator was told they are marked again.
+        if (!u.last && left.ended) {
+            it = out.erase(it);
+            continue;
+        }
         ++it;
         for (const QString& v : u.first->values)
             u.values.insert(v);

@@ -2332,6 +2332,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // The save question answered No before an open of a file that is gone left the edits flagged saved.
     {38000185, kEveryNow, "an edit, a recent entry that is gone opened, the save question answered No: a run killed "
                           "gave the job back without the edit (the square at 0, not 12)"},
+    // A stopped run's part cut short, told marked again, counted as used by its ended record.
+    {40000469, kEveryNow, "a run stopped with its one part cut short (1009, told marked again), the serial set back, a "
+                          "run killed: the job given back passed over 1009 untold"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2387,7 +2390,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {39000366, kEveryNow, "1001 marked again"},
     {39000638, kEveryNow, "1001 marked again"},
     {40000344, kEveryNow, "1005 marked again"},
-    {40000469, kEveryNow, "1009 skipped untold"},
 };
 
 
@@ -2909,4 +2911,13 @@ TEST_F(RunLifeTest, AnOpenOfAFileThatIsGoneKeepsTheDocumentsEditsUnsaved)
     ASSERT_EQ(all[11].kind, RUN);
     const std::vector<Step> steps = {all[0], all[1], all[2], all[4], all[6], all[11]};
     EXPECT_EQ(Play(38000185, on, steps), std::string());
+}
+
+// Seed 40000469: a run stopped with its only part cut short, told it is marked again; the
+// serial set back, a run killed, the job given back. That cut value is no used one: the job
+// given back stands at the next value its runs did not use, passing none untold.
+TEST_F(RunLifeTest, AValueCutShortAtAnOrderlyEndIsNotPassedOverLater)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    EXPECT_EQ(Play(40000469, on, Generate(40000469, on, kSteps)), std::string());
 }
