@@ -2385,11 +2385,16 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {36100099, kEveryNow, "a run on a job given back with no file killed, a start on AUTOSAVE.TLX: 1005 to 1007 marked "
                           "again"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
-    // 30 minutes each (3,053 sequences, 8 broke); not read.
-    {38000264, kEveryNow, "1006 to 1008 and 5003 to 5005 marked again"},
-    {39000366, kEveryNow, "1001 marked again"},
-    {39000638, kEveryNow, "1001 marked again"},
-    {40000344, kEveryNow, "1005 marked again"},
+    // 30 minutes each (3,053 sequences, 8 broke); four are mended.
+    {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
+                          "AUTOSAVE.TLX only, so a second program on the job's own file (renamed) marks that run's 1006 "
+                          "to 1008 and 5003 to 5005 again"},
+    // These two hold when replayed alone on a quiet machine: the second program inside a run falls elsewhere.
+    {39000366, kEveryNow, "1001 marked again (not read: holds when replayed alone)"},
+    {39000638, kEveryNow, "a second program of this home marks a hard link of the job with part saves inside a run "
+                          "here with part saves (the saves split the link): after a close, a run on the job's file "
+                          "marks that program's 1001 and 5001 again"},
+    {40000344, kEveryNow, "1005 marked again (not read: holds when replayed alone)"},
 };
 
 
