@@ -2335,6 +2335,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // A stopped run's part cut short, told marked again, counted as used by its ended record.
     {40000469, kEveryNow, "a run stopped with its one part cut short (1009, told marked again), the serial set back, a "
                           "run killed: the job given back passed over 1009 untold"},
+    {37000524, kEveryNow, "a run's part cut short (1008, told marked again), the serial set back: 1008 passed over "
+                          "untold"},
+    {35000361, kEveryNow, "job.tlx renamed while held, a killed run given back without a file and run on: a second "
+                          "program on the renamed file marked 1005 again, which a run here had marked"},
+    {37000413, kEveryNow, "a job given back without its file, run on: 1003 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2368,9 +2373,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {34000946, kEveryNow, "a second program's reset of the count (part saves on) wrote as1.tlx anew while a killed run "
                           "here held it: the start gave back the older record of job.tlx that run went on from, 1002 "
                           "marked again"},
-    {35000361, kEveryNow, "job.tlx renamed while held, a killed run given back without a file and run on: a second "
-                          "program on the renamed file marked 1005 again, which a run here had marked"},
-    // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind; not read.
+    // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind.
+    // It breaks under load only (not replayed alone, on this tree nor on the one before).
     {36000350, kEveryNow, "a second program inside a run, a killed run, a save killed, Save As, a close, starts on the "
                           "held file: the job given back at 1007 is not as run 1 had it (the square at 28, not 0)"},
     {37000197, kEveryNow, "Save pick to new names, a rename, an autosave, a run killed while a second program of another "
@@ -2379,22 +2383,21 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
     {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
                           "a run, kills at record writes and a start without a document: 1001 marked again"},
-    {37000413, kEveryNow, "found in the same long run, not read"},
-    {37000524, kEveryNow, "found in the same long run, not read"},
     // Found from 36100000 (110 sequences) on a tree with a mend since taken out; it breaks on this one too.
     {36100099, kEveryNow, "a run on a job given back with no file killed, a start on AUTOSAVE.TLX: 1005 to 1007 marked "
                           "again"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
-    // 30 minutes each (3,053 sequences, 8 broke); four are mended.
+    // 30 minutes each (3,053 sequences, 8 broke); four are in kMendedSeeds.
     {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
                           "AUTOSAVE.TLX only, so a second program on the job's own file (renamed) marks that run's 1006 "
                           "to 1008 and 5003 to 5005 again"},
-    // These two hold when replayed alone on a quiet machine: the second program inside a run falls elsewhere.
-    {39000366, kEveryNow, "1001 marked again (not read: holds when replayed alone)"},
     {39000638, kEveryNow, "a second program of this home marks a hard link of the job with part saves inside a run "
                           "here with part saves (the saves split the link): after a close, a run on the job's file "
                           "marks that program's 1001 and 5001 again"},
-    {40000344, kEveryNow, "1005 marked again (not read: holds when replayed alone)"},
+    // These two break under load only (not replayed alone, on this tree nor on the one before).
+    {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
+    {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
+                          "AUTOSAVE.TLX: its run marks 1005 again"},
 };
 
 
