@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 QPointer<CTolvexDoc> g_activeDoc;
@@ -174,9 +176,15 @@ void CTolvexDoc::SetDefaultPens()
 
 bool CTolvexDoc::OnOpenDocument(const QString& path)
 {
+    const bool givenUp = std::exchange(m_bEditsGivenUp, false);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         AfxMessageBox(CCmdFile::GetOpenErrorText(TLXF_READ) + QStringLiteral("\n") + path);
+        // Nothing was opened: the document holds its edits still, unsaved.
+        if (CFennix* dm = gf_GetFennix(); givenUp && dm) {
+            dm->SetModifyFlag(1);
+            m_bModified = true;
+        }
         return false;
     }
     file.close();
@@ -340,6 +348,7 @@ QString CTolvexDoc::RunValuesNote()
 
 bool CTolvexDoc::SaveModified()
 {
+    m_bEditsGivenUp = false;
     if (!IsModified() || !CanSaveFiles())
         return true;
     SyncPathName();
@@ -361,6 +370,7 @@ bool CTolvexDoc::SaveModified()
     if (CFennix* dm = gf_GetFennix())
         dm->SetModifyFlag(0);
     m_bModified = false;
+    m_bEditsGivenUp = true;
     return true;
 }
 

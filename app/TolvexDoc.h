@@ -114,5 +114,8 @@ private:
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;
+    // The save question before an open was answered No: an open that then reads nothing gives
+    // the document its edits back as unsaved.
+    bool m_bEditsGivenUp = false;
     CMyDocManager* m_pDocMgr = nullptr;
 };

@@ -429,6 +429,9 @@ struct LeftOnDoc : CFennix::Session
     QString savingAway, savingId;
     // A job came back into the document from a record: a record refused after it is another run's.
     bool broughtBack = false;
+    // The job came back without its file, which stands (saved since by another): its runs are
+    // still that file's job, though no save writes over it unasked.
+    QString jobFile;
     // What a save with no one to ask refused: the next run's start tells it.
     QString untold{};
 
@@ -787,6 +790,12 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
         // A value every part shares (a date, a value kept between parts) is no part's own:
         // marking it again marks nothing twice.
         if (const CVarText* own = text ? gf_GetVarText(text.get()) : nullptr; own && !own->TakesOwnValues()) {
+            it = out.erase(it);
+            continue;
+        }
+        // After an orderly end with every part of it given back, the text used none of its
+        // values: the operator was told they are marked again.
+        if (!u.last && left.ended) {
             it = out.erase(it);
             continue;
         }
@@ -1806,7 +1815,11 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
                           ? Refuse(doc, take->left, take->path, docPath)
                           : TakeIn(doc, take->path, take->left, true));
     }
-    const QString path = FreeRecordPath(PathFor(docPath, doc), doc, docPath);
+    // A job given back without its file names that file still: its lock and a second program
+    // on it see this run's values.
+    const LeftOnDoc* given = docPath.isEmpty() ? LeftOn(doc, false) : nullptr;
+    const QString jobPath = given ? given->jobFile : docPath;
+    const QString path = FreeRecordPath(PathFor(jobPath, doc), doc, jobPath);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
     // program keeps its own, and the operator learns why the name is not used, once.
     if (IsNoPlainFile(path) && !QFileInfo(path).isDir() && NotToldYet(path))
@@ -1815,7 +1828,8 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
                                        "the program's data folder."))
                      .arg(QDir::toNativeSeparators(path));
     // The file is as it was when the run looked for records of it.
-    Begin(path, docPath, savesEachPart && !docPath.isEmpty(), FreeRecordPath(StatePathFor(docPath, doc), doc, docPath), &hash);
+    Begin(path, jobPath, savesEachPart && !docPath.isEmpty(), FreeRecordPath(StatePathFor(jobPath, doc), doc, jobPath),
+          &hash);
     m_pDoc = doc;
     // The autosave of the document as the run begins holds the job as the run has it.
     if (const AutoSaved& saved = LastAutoSave();
@@ -2536,7 +2550,10 @@ QString gf_BringBackLeftJob(CFennix* doc, QString& docPath)
     // A file saved since by another is not overwritten by the job's save unasked.
     if (!f.left.docPath.isEmpty() && !QFileInfo::exists(f.left.docPath))
         docPath = f.left.docPath;
-    return TakeIn(doc, f.path, f.left, false);
+    const QString note = TakeIn(doc, f.path, f.left, false);
+    if (docPath.isEmpty() && !f.left.docPath.isEmpty())
+        LeftOn(doc, true)->jobFile = DocFile(f.left.docPath);
+    return note;
 }
 
 void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId,

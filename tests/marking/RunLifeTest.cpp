@@ -2328,6 +2328,27 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // The oracle's, held since 35000954's mend: a job given back from its file saved past the run keeps that save's edit.
     {36000350, kEveryNow, "a second program inside a run, a killed run, a save killed, Save As, a close, starts on the "
                           "held file: the job given back at 1007 is not as run 1 had it (the square at 28, not 0)"},
+    // A job given back without its file, which stands: its runs' records named no job file.
+    {31000091, kEveryNow, "a start without a document gives a killed run's job back with no file though its file "
+                          "stands; its next run's record names no job file and no lock holds that file: a program of "
+                          "another home marks 1003 to 1005 again on it"},
+    {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
+                          "start, counted as skipped untold"},
+    {38000662, kEveryNow, "a job given back with no file, runs on it, the job's file opened unsaved: 1002 to 1005 "
+                          "marked again"},
+    {40000229, kEveryNow, "a job given back with no file twice, runs on it: a second program on the job's file marks "
+                          "1004 1005 5004 5005 again"},
+    // The save question answered No before an open of a file that is gone left the edits flagged saved.
+    {38000185, kEveryNow, "an edit, a recent entry that is gone opened, the save question answered No: a run killed "
+                          "gave the job back without the edit (the square at 0, not 12)"},
+    // A stopped run's part cut short, told marked again, counted as used by its ended record.
+    {40000469, kEveryNow, "a run stopped with its one part cut short (1009, told marked again), the serial set back, a "
+                          "run killed: the job given back passed over 1009 untold"},
+    {37000524, kEveryNow, "a run's part cut short (1008, told marked again), the serial set back: 1008 passed over "
+                          "untold"},
+    {35000361, kEveryNow, "job.tlx renamed while held, a killed run given back without a file and run on: a second "
+                          "program on the renamed file marked 1005 again, which a run here had marked"},
+    {37000413, kEveryNow, "a job given back without its file, run on: 1003 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2346,45 +2367,38 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "killed at its record's first write while a program of another home saved the job, New "
                           "unsaved: a program of another home marks 5001 again on the renamed job"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
-    {31000091, kEveryNow, "a start without a document gives a killed run's job back with no file though its file "
-                          "stands; its next run's record names no job file and no lock holds that file: a program of "
-                          "another home marks 1003 to 1005 again on it"},
     // Found over every step kind from 33000000, 34000000 and 35000000 (30 minutes each).
     {33000074, kEveryNow, "hard links, a link put over the job, another program's run with part saves on the link, a "
                           "close killed at a record write: a run here on the job marks 1001 and 5001 again"},
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
     {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
-    {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
-                          "start, counted as skipped untold (likely the oracle's: told before it sees the job is job 0)"},
     {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
                           "1001, below a run on the job"},
     {35000324, kEveryNow, "a link put over the job, runs with part saves, a kill: the job given back with no file marks "
                           "1001 and 5001 again"},
-    {35000361, kEveryNow, "job.tlx renamed while held, a killed run given back without a file and run on: a second "
-                          "program on the renamed file marked 1005 again, which a run here had marked"},
-    // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind; not read.
+    // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind.
     {37000197, kEveryNow, "Save pick to new names, a rename, an autosave, a run killed while a second program of another "
                           "home saved a file, a full disk, a run with part saves: 1003 to 1005 marked again"},
     {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
     {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
                           "a run, kills at record writes and a start without a document: 1001 marked again"},
-    {37000413, kEveryNow, "found in the same long run, not read"},
-    {37000524, kEveryNow, "found in the same long run, not read"},
     // Found from 36100000 (110 sequences) on a tree with a mend since taken out; it breaks on this one too.
     {36100099, kEveryNow, "a run on a job given back with no file killed, a start on AUTOSAVE.TLX: 1005 to 1007 marked "
                           "again"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
-    // 30 minutes each (3,053 sequences, 8 broke); not read.
-    {38000185, kEveryNow, "the job given back at 1003 is not as run 1 had it (the square at 0, not 12)"},
-    {38000264, kEveryNow, "1006 to 1008 and 5003 to 5005 marked again"},
-    {38000662, kEveryNow, "1002 and more marked again"},
-    {39000366, kEveryNow, "1001 marked again"},
-    {39000638, kEveryNow, "1001 marked again"},
-    {40000229, kEveryNow, "1004 1005 5004 5005 marked again"},
-    {40000344, kEveryNow, "1005 marked again"},
-    {40000469, kEveryNow, "1009 skipped untold"},
+    // 30 minutes each (3,053 sequences, 8 broke); four are in kMendedSeeds.
+    {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
+                          "AUTOSAVE.TLX only, so a second program on the job's own file (renamed) marks that run's 1006 "
+                          "to 1008 and 5003 to 5005 again"},
+    {39000638, kEveryNow, "a second program of this home marks a hard link of the job with part saves inside a run "
+                          "here with part saves (the saves split the link): after a close, a run on the job's file "
+                          "marks that program's 1001 and 5001 again"},
+    // These two break under load only (not replayed alone, on this tree nor on the one before).
+    {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
+    {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
+                          "AUTOSAVE.TLX: its run marks 1005 again"},
 };
 
 
@@ -2867,4 +2881,50 @@ TEST_F(RunLifeTest, TheOracleLetsAJobGivenBackMarkWhatItsJobWasSetBackOver)
         EXPECT_EQ(Play(seed, ALL, {saved, copy, back, run, open, again}), std::string()) << seed;
         EXPECT_EQ(log.back(), "    run 2 of job 1 marked 1002 1003") << seed;
     }
+}
+
+// Seed 40000229's first eight steps: a run killed, the job given back at a start without a
+// document while its file stands (no file, so that no save writes over it unasked), runs on
+// it, one killed and given back again. A second program on the job's file marks none of the
+// values those runs used.
+TEST_F(RunLifeTest, RunsOnAJobGivenBackWithoutItsFileStayThatFilesJob)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    std::vector<Step> steps = Generate(40000229, on, kSteps);
+    ASSERT_GE(steps.size(), 8u);
+    steps.resize(8);
+    ASSERT_TRUE(steps[3].startEmpty && steps[3].killPump);
+    ASSERT_EQ(steps[7].kind, RUN);
+    Step other;
+    other.kind = OTHER;
+    other.pick = 1;   // job.tlx, after cp1.tlx
+    other.other = 1;
+    other.sameHome = true;
+    other.otherParts = 2;
+    other.otherSaveEach = true;
+    steps.push_back(other);
+    EXPECT_EQ(Play(40000229, on, steps), std::string());
+}
+
+// Seed 38000185's steps that matter: the job's file renamed (the program follows it), an edit,
+// then the recent list's entry of the old name, its save question answered No: nothing is
+// opened, so the document keeps its edit unsaved, and a run killed gives the job back with it.
+TEST_F(RunLifeTest, AnOpenOfAFileThatIsGoneKeepsTheDocumentsEditsUnsaved)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    const std::vector<Step> all = Generate(38000185, on, kSteps);
+    ASSERT_GE(all.size(), 12u);
+    ASSERT_EQ(all[6].kind, OPEN_RECENT);
+    ASSERT_EQ(all[11].kind, RUN);
+    const std::vector<Step> steps = {all[0], all[1], all[2], all[4], all[6], all[11]};
+    EXPECT_EQ(Play(38000185, on, steps), std::string());
+}
+
+// Seed 40000469: a run stopped with its only part cut short, told it is marked again; the
+// serial set back, a run killed, the job given back. That cut value is no used one: the job
+// given back stands at the next value its runs did not use, passing none untold.
+TEST_F(RunLifeTest, AValueCutShortAtAnOrderlyEndIsNotPassedOverLater)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    EXPECT_EQ(Play(40000469, on, Generate(40000469, on, kSteps)), std::string());
 }
