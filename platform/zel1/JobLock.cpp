@@ -390,6 +390,11 @@ void gf_LetGoOfDocumentJob()
     DocumentJob().Release();
 }
 
+QString gf_DocumentJobFile()
+{
+    return DocumentJob().FileNow();
+}
+
 bool gf_RunMarksJob()
 {
     return !MarkingRuns().isEmpty();

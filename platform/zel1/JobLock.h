@@ -67,6 +67,8 @@ bool gf_HoldDocumentJob(const QString& docPath);
 // marked. True when the document's file name changed.
 bool gf_FollowDocumentFile();
 void gf_LetGoOfDocumentJob();
+// Where the job's file the document holds stands now (empty: none held).
+QString gf_DocumentJobFile();
 // Whether a run of this program marks a job now, its lock taken as it began.
 bool gf_RunMarksJob();
 

@@ -1754,7 +1754,10 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
     LastAutoSave() = {doc, doc ? doc->GetChangeCount() : 0, doc ? FileHash(path) : QByteArray()};
     // What the job's runs use from now on the file does not hold (Autosaved). A note of this
     // content for the job stands already: the job stood so since then.
-    const QString job = doc && doc == gf_GetFennix() ? gf_GetCurFileName() : QString();
+    QString job = doc && doc == gf_GetFennix() ? gf_GetCurFileName() : QString();
+    // A job given back with no file is the file its document holds, as its runs' records say.
+    if (job.isEmpty() && doc && doc == gf_GetFennix())
+        job = gf_DocumentJobFile();
     const QByteArray& hash = LastAutoSave().hash;
     if (job.isEmpty() || hash.isEmpty() || DocFile(job) == DocFile(path))
         return;
@@ -1815,10 +1818,13 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
                           ? Refuse(doc, take->left, take->path, docPath)
                           : TakeIn(doc, take->path, take->left, true));
     }
-    // A job given back without its file names that file still: its lock and a second program
-    // on it see this run's values.
-    const LeftOnDoc* given = docPath.isEmpty() ? LeftOn(doc, false) : nullptr;
-    const QString jobPath = given ? given->jobFile : docPath;
+    // A job given back without its file names that file still (the one its document holds the
+    // lock of): its lock and a second program on it see this run's values.
+    QString jobPath = docPath;
+    if (const LeftOnDoc* given = docPath.isEmpty() ? LeftOn(doc, false) : nullptr; given && !given->jobFile.isEmpty())
+        jobPath = given->jobFile;
+    else if (docPath.isEmpty() && doc && doc == gf_GetFennix())
+        jobPath = gf_DocumentJobFile();
     const QString path = FreeRecordPath(PathFor(jobPath, doc), doc, jobPath);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
     // program keeps its own, and the operator learns why the name is not used, once.
@@ -2251,7 +2257,8 @@ void CRunRecord::End()
         gf_LeftRunsSaved(doc, docPath);
     // Values this run used that the job's file does not hold yet are the document's: while it
     // holds them, another program marking the file would mark them again.
-    if (!jobPath.isEmpty() && doc == gf_GetFennix() && !left->kept.empty())
+    // A path with no file there holds nothing: the hold of a job given back stays.
+    if (!jobPath.isEmpty() && QFileInfo::exists(jobPath) && doc == gf_GetFennix() && !left->kept.empty())
         gf_HoldDocumentJob(jobPath);
 }
 
@@ -2528,6 +2535,17 @@ bool NewestLeftJob(Found& out)
     return any;
 }
 
+// The file whose lock a job given back holds: its own where it stands, else its own renamed in
+// its folder (empty: none).
+QString HeldJobFile(const CRunRecord::Left& left)
+{
+    if (!left.docPath.isEmpty() && QFileInfo::exists(left.docPath))
+        return left.docPath;
+    if (left.docPath.isEmpty() || left.docId.isEmpty())
+        return QString();
+    return gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
+}
+
 } // namespace
 
 bool gf_FindLeftJob(QString& docPath, bool& fromFile)
@@ -2535,8 +2553,8 @@ bool gf_FindLeftJob(QString& docPath, bool& fromFile)
     Found f;
     if (!NewestLeftJob(f))
         return false;
-    docPath = f.left.docPath;
     fromFile = f.match == MATCH_KNOWN;
+    docPath = fromFile ? f.left.docPath : HeldJobFile(f.left);
     return true;
 }
 

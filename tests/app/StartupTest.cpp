@@ -17,6 +17,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/fennix/text/EntText.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/RunRecord.h"
 #include "settings/DlgPassword.h"
@@ -30,6 +31,11 @@
 
 #include <functional>
 #include <memory>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -725,4 +731,75 @@ TEST_F(StartupTest, AStartWithoutADocumentGivesBackTheJobOfARunLeftUnfinished)
     EXPECT_TRUE(app->GetDocument()->IsModified());
     ASSERT_TRUE(app->GetDocument()->DoSave(job));
     EXPECT_FALSE(QFile::exists(job + ".run"));
+}
+
+// A job given back without its file holds the lock of the file it came from, so that no other
+// program marks that file meanwhile: the file its document held (named by the record of a run on
+// it), or its own file renamed. Given back again after that run died, it holds it again.
+TEST_F(StartupTest, AJobGivenBackWithoutItsFileHoldsTheFileItCameFrom)
+{
+    const QString job = workDir.filePath("job.tlx"), moved = workDir.filePath("mv.tlx");
+    // Whether another open of path is kept out: the lock the program holds.
+    const auto held = [](const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool out = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0)
+            ::close(fd);
+        return out;
+    };
+    const struct
+    {
+        const char* name;
+        bool backWithoutFile;   // the run's document: a job given back without a file, holding job.tlx
+        bool renamed;           // job.tlx renamed after the run died
+        const char* heldFile;
+    } cases[] = {
+        {"a run on a job given back without its file", true, false, "job.tlx"},
+        {"the job's file renamed after its run died", false, true, "mv.tlx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : {"job.tlx", "mv.tlx", "out", "user-state"})
+            QFile::remove(workDir.filePath(name)) || QDir(workDir.filePath(name)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(workDir.filePath("out")));
+        {
+            CTolvexApp* app = NewApp();
+            ASSERT_TRUE(app->InitInstance());
+            CEntText* text = SavedSerial(app, job);
+            ASSERT_NE(text, nullptr);
+            // Its values are listed: a document without a file keeps its record by that list.
+            text->m_bExport = 1;
+            text->m_strExportFile = workDir.filePath("out/marked.txt");
+            if (c.backWithoutFile) {
+                gf_SetCurFileName(QString());
+                ASSERT_TRUE(gf_HoldDocumentJob(job));
+            }
+            gf_GetFennix()->SetModifyFlag(1);
+            CRunRecord record;
+            record.SettleAndBegin(gf_GetFennix(), gf_GetCurFileName(), false);
+            CPartTexts part;
+            part.Add(text);
+            ASSERT_TRUE(record.Sent(part, QStringLiteral("SN \"1108\"")));
+            // The program dies: the record stays as it is on disk, and its locks go.
+            gf_GetFennix()->SetModifyFlag(0);
+            app->GetDocument()->SetModifiedFlag(false);
+            gf_LetGoOfDocumentJob();
+            app->ExitInstance();
+        }
+        if (c.renamed)
+            ASSERT_TRUE(QFile::rename(job, moved));
+        const qsizetype told = BoxTexts().size();
+        AnswerBoxes({IDOK});
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        Pump();
+        ASSERT_EQ(BoxTexts().size(), told + 1);
+        EXPECT_TRUE(BoxTexts().last().contains(QStringLiteral("SN \"1108\": they stay used")))
+            << BoxTexts().last().toStdString();
+        EXPECT_TRUE(held(workDir.filePath(c.heldFile)));
+        gf_GetFennix()->SetModifyFlag(0);
+        app->GetDocument()->SetModifiedFlag(false);
+        gf_LetGoOfDocumentJob();
+        app->ExitInstance();
+    }
 }

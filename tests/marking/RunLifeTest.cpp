@@ -2349,6 +2349,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {35000361, kEveryNow, "job.tlx renamed while held, a killed run given back without a file and run on: a second "
                           "program on the renamed file marked 1005 again, which a run here had marked"},
     {37000413, kEveryNow, "a job given back without its file, run on: 1003 marked again"},
+    // The autosave of a job given back with no file named no job.
+    {36100099, kEveryNow, "the autosave of a job given back with no file named no job: a start on AUTOSAVE.TLX after a "
+                          "run killed took none of that run's values as used, 1005 to 1007 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2384,9 +2387,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
     {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
                           "a run, kills at record writes and a start without a document: 1001 marked again"},
-    // Found from 36100000 (110 sequences) on a tree with a mend since taken out; it breaks on this one too.
-    {36100099, kEveryNow, "a run on a job given back with no file killed, a start on AUTOSAVE.TLX: 1005 to 1007 marked "
-                          "again"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
     // 30 minutes each (3,053 sequences, 8 broke); four are in kMendedSeeds.
     {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
