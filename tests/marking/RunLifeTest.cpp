@@ -2319,6 +2319,14 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // The oracle's: a job given back comes back set back as its run had it.
     {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
                           "copy opened: given the job back, it marks 1002 that the first run used"},
+    // A hard link a save split from the job: its content is earlier than a run through the other
+    // name, or a branch beside it, and no note of that run names it.
+    {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
+                          "here marked 1002 and 5002 again"},
+    {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
+                          "1001, below a run on the job"},
+    {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
+                          "at a record write, more links: a run by input marks 1001 and 5001 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2327,9 +2335,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
-    // Found on this tree after 25000179, which runs on into it; it breaks without its group too.
-    {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
-                          "here marked 1002 and 5002 again"},
     // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
     // "then a start on AUTOSAVE.TLX" with no autosave written: the start is on the held file, or
     // without a document.
@@ -2341,17 +2346,19 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "stands; its next run's record names no job file and no lock holds that file: a program of "
                           "another home marks 1003 to 1005 again on it"},
     // Found over every step kind from 33000000, 34000000 and 35000000 (30 minutes each).
-    {33000074, kEveryNow, "hard links, a link put over the job, another program's run with part saves on the link, a "
-                          "close killed at a record write: a run here on the job marks 1001 and 5001 again"},
+    // Not the split link's cause: ln1's bytes put over job.tlx before the run make a byte copy made
+    // before it, which carries none by the program's rule; the oracle keeps it the job by its name.
+    {33000074, kEveryNow, "hard links, ln1's bytes put over job.tlx (a file apart from the link since), another "
+                          "program's run with part saves on ln1: a run here on job.tlx marks 1001 and 5001 again"},
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
+    // Holds too with eight replays on one core, and with the second program's step put before
+    // or after the run as fixed steps, mended or not: what depends on timing is not found yet.
     {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
     {33000544, kEveryNow, "a job given back with no file after a kill at a record write: 1005, named in the box at the "
                           "start, counted as skipped untold (likely the oracle's: told before it sees the job is job 0)"},
     {33001125, kEveryNow, "a job given back saved as another name (a hard link of the job) and run there: a second "
                           "program on the first file is given the job back again and marks 1002 and 1003 again"},
-    {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
-                          "1001, below a run on the job"},
     {35000324, kEveryNow, "a link put over the job, runs with part saves, a kill: the job given back with no file marks "
                           "1001 and 5001 again"},
     {34000946, kEveryNow, "a second program's reset of the count (part saves on) wrote as1.tlx anew while a killed run "
@@ -2364,8 +2371,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "held file: the job given back at 1007 is not as run 1 had it (the square at 28, not 0)"},
     {37000197, kEveryNow, "Save pick to new names, a rename, an autosave, a run killed while a second program of another "
                           "home saved a file, a full disk, a run with part saves: 1003 to 1005 marked again"},
-    {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
-                          "at a record write, more links: a run by input marks 1001 and 5001 again"},
     {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
                           "a run, kills at record writes and a start without a document: 1001 marked again"},
     {37000413, kEveryNow, "found in the same long run, not read"},
@@ -2588,6 +2593,35 @@ TEST_F(RunLifeTest, ASaveOverTheJobAnotherProgramWentOnFromThroughALinkKeepsThat
         {"File > Save", {link, edit, other, save, run}},
         {"Save As over the job", {link, edit, other, saveAs, run}},
         {"a run saving after each part", {link, edit, other, partSaves}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
+}
+
+// A save here splits a hard link from the job: the link keeps a content no run's note names. A
+// run through either name, here or in another program, ends; a run through the other name marks
+// none of its values again (the link's content is earlier than that run, the job's a branch).
+TEST_F(RunLifeTest, ARunThroughOneNameOfALinkASaveSplitKeepsItsValuesUsedThroughTheOther)
+{
+    // Files go by name: job.tlx, ln1.tlx.
+    Step link, edit, save, here, other, open, run;
+    link.kind = LINK;
+    save.kind = SAVE;
+    here.kind = run.kind = RUN;
+    here.saveEach = true;
+    here.parts = 2;
+    other.kind = OTHER;
+    other.pick = 1;   // ln1.tlx
+    other.other = 1;  // marks
+    other.sameHome = true;
+    other.otherParts = 2;
+    other.otherSaveEach = true;
+    open.kind = OPEN;
+    open.pick = 1;    // ln1.tlx
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"another program on the link, then a run here on the job", {link, edit, save, other, run}},
+        {"a run here on the job, then another program on the link", {link, edit, save, here, other}},
+        {"a run here on the job, then the link opened here and run", {link, edit, save, here, open, run}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
