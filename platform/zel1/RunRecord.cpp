@@ -1135,6 +1135,7 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     QSet<QByteArray> keys;
     for (const UsedNote& note : notes)
         keys.insert(note.key);
+    const size_t firstOfSplit = notes.size();
     for (UsedNote& note : NotesOfSplitFile(docPath, hash, keys, since))
         notes.push_back(std::move(note));
     const size_t firstAfterAutosave = notes.size();
@@ -1165,6 +1166,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
             lines << gf_Str(QStringLiteral("MARKSTR_AUTOSAVEOLDER"),
                             QStringLiteral("This file is an autosave of %1 made before runs that used values it does "
                                            "not hold: they stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(note.job));
+        else if (i >= firstOfSplit)
+            lines << gf_Str(QStringLiteral("MARKSTR_SPLITLINK"),
+                            QStringLiteral("This file and %1 were one file, names of one job, until a save wrote one "
+                                           "of them anew: runs through %1 since used values this file does not hold. "
+                                           "They stay used and no part marks them."))
                          .arg(QDir::toNativeSeparators(note.job));
         else if (EarlierOfJob(note, docPath, FileId(docPath), hash))
             lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),

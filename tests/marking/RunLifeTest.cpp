@@ -2388,6 +2388,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {40000229, kEveryNow, "1004 1005 5004 5005 marked again"},
     {40000344, kEveryNow, "1005 marked again"},
     {40000469, kEveryNow, "1009 skipped untold"},
+    // Found in long mode from 41200000 over every step kind (314 sequences, 1 broke); not read.
+    {41200202, kEveryNow, "a killed run given back, its 1001 told used, a run by input, a close, the serial set back by "
+                          "two, the job renamed: a run marks 1001 again"},
 };
 
 
