@@ -1054,6 +1054,49 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
     return out;
 }
 
+// The notes of ended runs on another name of the file at docPath (content hash) that a save
+// split from it: a hard link that a save through either name wrote anew. The file is then an
+// earlier content of that run's job, or a branch beside it, of a content no note names: it
+// holds none of the values. A file saves made of the note's job's own file is found by content,
+// and one put at the job's path by no save is not known as the job's by this.
+std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray& hash, QSet<QByteArray>& keys,
+                                       qint64 since)
+{
+    std::vector<UsedNote> out;
+    const QString id = FileId(docPath);
+    if (id.isEmpty() || hash.isEmpty())
+        return out;
+    const QString folder = QFileInfo(docPath).absolutePath();
+    QHash<QString, bool> split;   // by the note's job's file, path and identity
+    // A record's ended notes, one a content, name one job: the first read answers for them all.
+    QSet<QString> read;
+    for (const QString& at : EndedDirs(folder)) {
+        const QDir dir(at);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            UsedNote note;
+            const QString path = dir.filePath(name);
+            const QString record = name.section(QLatin1Char('.'), 1);
+            if (read.contains(record) || (since >= 0 && BornNs(path) <= since) || !ReadNote(path, note) || note.saved)
+                continue;
+            read.insert(record);
+            if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
+                || note.held == hash)
+                continue;
+            const QString job = note.job + QLatin1Char('\n') + note.jobId;
+            auto known = split.find(job);
+            if (known == split.end()) {
+                const QStringList folders{folder, QFileInfo(note.job).absolutePath()};
+                known = split.insert(job, !Follows(id, note.jobId, folders) && OfOneFile(note.jobId, id, folders));
+            }
+            if (!*known)
+                continue;
+            keys.insert(note.key);
+            out.push_back(std::move(note));
+        }
+    }
+    return out;
+}
+
 // An autosave is its job as it stood when it was written: what the job's runs used after that,
 // in any program, stays used where a file of its content is opened (runstore::Autosaved).
 
@@ -1098,6 +1141,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     QStringList lines;
     std::optional<QSet<QString>> usedOnDoc;
     std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob, since);
+    QSet<QByteArray> keys;
+    for (const UsedNote& note : notes)
+        keys.insert(note.key);
+    const size_t firstOfSplit = notes.size();
+    for (UsedNote& note : NotesOfSplitFile(docPath, hash, keys, since))
+        notes.push_back(std::move(note));
     const size_t firstAfterAutosave = notes.size();
     if (Autosaved autosaved; ReadAutosaved(hash, autosaved))
         for (UsedNote& note : NotesAfterAutosave(autosaved))
@@ -1126,6 +1175,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
             lines << gf_Str(QStringLiteral("MARKSTR_AUTOSAVEOLDER"),
                             QStringLiteral("This file is an autosave of %1 made before runs that used values it does "
                                            "not hold: they stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(note.job));
+        else if (i >= firstOfSplit)
+            lines << gf_Str(QStringLiteral("MARKSTR_SPLITLINK"),
+                            QStringLiteral("This file and %1 were one file, names of one job, until a save wrote one "
+                                           "of them anew: runs through %1 since used values this file does not hold. "
+                                           "They stay used and no part marks them."))
                          .arg(QDir::toNativeSeparators(note.job));
         else if (EarlierOfJob(note, docPath, FileId(docPath), hash))
             lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),

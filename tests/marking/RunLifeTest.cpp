@@ -2352,6 +2352,14 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // The autosave of a job given back with no file named no job.
     {36100099, kEveryNow, "the autosave of a job given back with no file named no job: a start on AUTOSAVE.TLX after a "
                           "run killed took none of that run's values as used, 1005 to 1007 marked again"},
+    // A hard link a save split from the job: its content is earlier than a run through the other
+    // name, or a branch beside it, and no note of that run names it.
+    {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
+                          "here marked 1002 and 5002 again"},
+    {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
+                          "1001, below a run on the job"},
+    {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
+                          "at a record write, more links: a run by input marks 1001 and 5001 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2360,9 +2368,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
-    // Found on this tree after 25000179, which runs on into it; it breaks without its group too.
-    {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
-                          "here marked 1002 and 5002 again"},
     // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
     // "then a start on AUTOSAVE.TLX" with no autosave written: the start is on the held file, or
     // without a document.
@@ -2371,20 +2376,21 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "unsaved: a program of another home marks 5001 again on the renamed job"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
     // Found over every step kind from 33000000, 34000000 and 35000000 (30 minutes each).
-    {33000074, kEveryNow, "hard links, a link put over the job, another program's run with part saves on the link, a "
-                          "close killed at a record write: a run here on the job marks 1001 and 5001 again"},
+    // Not the split link's cause: ln1's bytes put over job.tlx before the run make a byte copy made
+    // before it, which carries none by the program's rule; the oracle keeps it the job by its name.
+    {33000074, kEveryNow, "hard links, ln1's bytes put over job.tlx (a file apart from the link since), another "
+                          "program's run with part saves on ln1: a run here on job.tlx marks 1001 and 5001 again"},
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
+    // Holds too with eight replays on one core, and with the second program's step put before
+    // or after the run as fixed steps, mended or not: what depends on timing is not found yet.
     {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
-    {34001051, kEveryNow, "a hard link to the job, saved and opened through it, a run there killed: the job given back at "
-                          "1001, below a run on the job"},
-    {35000324, kEveryNow, "a link put over the job, runs with part saves, a kill: the job given back with no file marks "
-                          "1001 and 5001 again"},
+    {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
+                          "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
+                          "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
     // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind.
     {37000197, kEveryNow, "Save pick to new names, a rename, an autosave, a run killed while a second program of another "
                           "home saved a file, a full disk, a run with part saves: 1003 to 1005 marked again"},
-    {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
-                          "at a record write, more links: a run by input marks 1001 and 5001 again"},
     {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
                           "a run, kills at record writes and a start without a document: 1001 marked again"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
@@ -2399,6 +2405,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
     {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
                           "AUTOSAVE.TLX: its run marks 1005 again"},
+    // Found in long mode from 41200000 over every step kind (5 and 7 minutes, 279 and 314 sequences, 1 broke).
+    {41200202, kEveryNow, "a run killed on the job given back with its file, told 1001 stays used, a close, the start on "
+                          "the held file, the serial set back by two, the job renamed: a run marks 1001 again"},
 };
 
 
@@ -2604,6 +2613,35 @@ TEST_F(RunLifeTest, ASaveOverTheJobAnotherProgramWentOnFromThroughALinkKeepsThat
         {"File > Save", {link, edit, other, save, run}},
         {"Save As over the job", {link, edit, other, saveAs, run}},
         {"a run saving after each part", {link, edit, other, partSaves}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
+}
+
+// A save here splits a hard link from the job: the link keeps a content no run's note names. A
+// run through either name, here or in another program, ends; a run through the other name marks
+// none of its values again (the link's content is earlier than that run, the job's a branch).
+TEST_F(RunLifeTest, ARunThroughOneNameOfALinkASaveSplitKeepsItsValuesUsedThroughTheOther)
+{
+    // Files go by name: job.tlx, ln1.tlx.
+    Step link, edit, save, here, other, open, run;
+    link.kind = LINK;
+    save.kind = SAVE;
+    here.kind = run.kind = RUN;
+    here.saveEach = true;
+    here.parts = 2;
+    other.kind = OTHER;
+    other.pick = 1;   // ln1.tlx
+    other.other = 1;  // marks
+    other.sameHome = true;
+    other.otherParts = 2;
+    other.otherSaveEach = true;
+    open.kind = OPEN;
+    open.pick = 1;    // ln1.tlx
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"another program on the link, then a run here on the job", {link, edit, save, other, run}},
+        {"a run here on the job, then another program on the link", {link, edit, save, here, other}},
+        {"a run here on the job, then the link opened here and run", {link, edit, save, here, open, run}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
