@@ -2534,6 +2534,10 @@ void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& d
 void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
                        bool partSave)
 {
+    // The records of the file learn the content while the file they know still stands: a death
+    // after the put, before the note that the new file follows the old, leaves them knowing it.
+    if (partSave && !path.isEmpty())
+        RecordsKnowSaved(doc, path, gf_ContentHash(data));
     LeftOnDoc* left = LeftOn(doc, false);
     if (!left || path.isEmpty())
         return;

@@ -2333,9 +2333,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
     // "then a start on AUTOSAVE.TLX" with no autosave written: the start is on the held file, or
     // without a document.
-    {31200152, kEveryNow, "the job renamed, another program's orderly run refused and carried by a run here, a run "
-                          "killed at its record's first write while a program of another home saved the job, New "
-                          "unsaved: a program of another home marks 5001 again on the renamed job"},
+    {31200152, kEveryNow, "a run here refused B 5001 of another program's orderly run and was killed; the job renamed, "
+                          "a run's part save at the count's reset killed at the first write after it: the renamed "
+                          "file holds B at 5001 with no note beside it, and a program of another home marks 5001 again"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
     {31000091, kEveryNow, "a start without a document gives a killed run's job back with no file though its file "
                           "stands; its next run's record names no job file and no lock holds that file: a program of "
@@ -2665,6 +2665,27 @@ TEST_F(RunLifeTest, TwoNamesOfAJobASaveSplitStayOneJob)
     for (const bool sameHome : {true, false}) {
         other.sameHome = sameHome;
         EXPECT_EQ(Play(0, ALL, {link, save, open, run, other}), std::string()) << (sameHome ? "same home" : "other home");
+    }
+}
+
+// Another program's orderly run leaves its record of job.tlx; the file is renamed. A run here
+// with part saves writes the renamed file anew at the count's reset and is killed at a record
+// write around it (before the put, or at the first note after it, that the new file follows the
+// old): the record of the old name knows that content, so a program of another home on the
+// renamed file marks none of that run's values.
+TEST_F(RunLifeTest, ARecordKnowsAPartSavesContentBeforeTheFileHoldsIt)
+{
+    Step ran, rename, run, marks;
+    ran.kind = marks.kind = OTHER;
+    ran.other = marks.other = 1;
+    ran.sameHome = true;
+    marks.otherParts = 2;
+    rename.kind = RENAME;
+    run.kind = RUN;
+    run.saveEach = true;
+    for (const int kill : {1, 2}) {
+        run.killWrite = kill;
+        EXPECT_EQ(Play(0, ALL, {ran, rename, run, marks}), std::string()) << "killed at write " << kill;
     }
 }
 
