@@ -2309,16 +2309,18 @@ void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, 
     // job has that record, which stays for it: only its copies need the note.
     for (const LeftOnDoc::Pending& p : on.pending) {
         const bool ofJob = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved, {}}.IsOfJob(docPath, savedOver);
+        // The record learns the content before the file holds it (a death after the put leaves
+        // the file no note beside it); the note names the file as it is once written.
+        if (ofJob)
+            for (const Kept& k : on.refusedRecords)
+                if (k.key == p.note.key)
+                    KnowSaved(k, hash, true);
         if (before && ofJob)
             continue;
         UsedNote note = p.note;
         note.saved = note.open = true;
         note.jobId = ofJob ? FileId(docPath) : QString();
         WriteNote(hash, note, QFileInfo(docPath).absolutePath());
-        if (ofJob)
-            for (const Kept& k : on.refusedRecords)
-                if (k.key == p.note.key)
-                    KnowSaved(k, hash, true);
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
         const std::vector<UsedRange> ranges = UsedRanges(f.left);

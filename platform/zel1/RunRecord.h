@@ -81,8 +81,9 @@
 //                        Refuse, called by the same three; the document lists it
 //                        (LeftOnDoc::refusedRecords) and its values (LeftOnDoc::refused)
 //   any -> knows a save  KnowSaved appends ENTRY_SAVED or ENTRY_CARRIED, called by NoteSaved
-//                        and RecordsKnowSaved from gf_LeftRunsSaved, gf_LeftRunsNoteSaved and, before
-//                        a part save puts the file, gf_LeftRunsNoting
+//                        and RecordsKnowSaved from gf_LeftRunsSaved and gf_LeftRunsNoteSaved, and
+//                        before the file is put by WriteSavedNotes and (a part save) RecordsKnowSaved
+//                        from gf_LeftRunsNoting
 //                        (gf_SaveJob, JobSave.cpp, for every save)
 //   taken, ended -> gone gf_LeftRunsSaved, when the job's file read back holds its values (End
 //                        calls it for the run's own part save); WriteFirst of the next run on

@@ -2316,6 +2316,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "the other: another program on the first name marked 1001 to 1003 again"},
     {35001090, kEveryNow, "hard links, another program's run with part saves on a link: a program of another home on "
                           "a new link of the job marked 1001 to 1003 again"},
+    {31200152, kEveryNow, "a run here refused another program's orderly run, the job renamed, a part save at the "
+                          "count's reset killed after its put: the renamed file held values no record or note beside "
+                          "it knew, and a program of another home marked 5001 again"},
     // The oracle's: a job given back comes back set back as its run had it.
     {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
                           "copy opened: given the job back, it marks 1002 that the first run used"},
@@ -2330,12 +2333,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found on this tree after 25000179, which runs on into it; it breaks without its group too.
     {25000180, kEveryNow, "a hard link to the job, a save killed, another program's run on the link with part saves: a run "
                           "here marked 1002 and 5002 again"},
-    // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
-    // "then a start on AUTOSAVE.TLX" with no autosave written: the start is on the held file, or
-    // without a document.
-    {31200152, kEveryNow, "a run here refused B 5001 of another program's orderly run and was killed; the job renamed, "
-                          "a run's part save at the count's reset killed at the first write after it: the renamed "
-                          "file holds B at 5001 with no note beside it, and a program of another home marks 5001 again"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
     {31000091, kEveryNow, "a start without a document gives a killed run's job back with no file though its file "
                           "stands; its next run's record names no job file and no lock holds that file: a program of "
@@ -2671,22 +2668,29 @@ TEST_F(RunLifeTest, TwoNamesOfAJobASaveSplitStayOneJob)
 // Another program's orderly run leaves its record of job.tlx; the file is renamed. A run here
 // with part saves writes the renamed file anew at the count's reset and is killed at a record
 // write around it (before the put, or at the first note after it, that the new file follows the
-// old): the record of the old name knows that content, so a program of another home on the
-// renamed file marks none of that run's values.
+// old): the record of the old name knows that content, whether this document never saw it or
+// refused it at a run before, so a program of another home on the renamed file marks none of
+// that run's values.
 TEST_F(RunLifeTest, ARecordKnowsAPartSavesContentBeforeTheFileHoldsIt)
 {
-    Step ran, rename, run, marks;
+    Step ran, refuses, rename, run, marks;
     ran.kind = marks.kind = OTHER;
     ran.other = marks.other = 1;
     ran.sameHome = true;
     marks.otherParts = 2;
     rename.kind = RENAME;
-    run.kind = RUN;
-    run.saveEach = true;
-    for (const int kill : {1, 2}) {
-        run.killWrite = kill;
-        EXPECT_EQ(Play(0, ALL, {ran, rename, run, marks}), std::string()) << "killed at write " << kill;
-    }
+    refuses.kind = run.kind = RUN;
+    refuses.saveEach = run.saveEach = true;
+    Step killedBefore = run, killedAfter = run;
+    killedBefore.killWrite = 1;
+    killedAfter.killWrite = 2;
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"killed before the put", {ran, rename, killedBefore, marks}},
+        {"killed after the put", {ran, rename, killedAfter, marks}},
+        {"refused at a run before", {ran, refuses, rename, killedBefore, marks}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
