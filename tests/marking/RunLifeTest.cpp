@@ -2359,14 +2359,17 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind; not read.
     {36000350, kEveryNow, "a second program inside a run, a killed run, a save killed, Save As, a close, starts on the "
                           "held file: the job given back at 1007 is not as run 1 had it (the square at 28, not 0)"},
-    {37000197, kEveryNow, "Save pick to new names, a rename, an autosave, a run killed while a second program of another "
-                          "home saved a file, a full disk, a run with part saves: 1003 to 1005 marked again"},
+    {37000197, kEveryNow, "the job renamed and autosaved, a run on it killed while a program of another home saved a "
+                          "Save-pick file, the start on AUTOSAVE.TLX told nothing of that run, a full disk: a run with "
+                          "part saves marks its 1003 to 1005 again (needs steps 1, 5, 6, 10, 13 and more)"},
     {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
-    {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
-                          "a run, kills at record writes and a start without a document: 1001 marked again"},
-    {37000413, kEveryNow, "found in the same long run, not read"},
-    {37000524, kEveryNow, "found in the same long run, not read"},
+    {37000330, kEveryNow, "a full disk refused the autosave's note (autosaved/<hash>) and AUTOSAVE.TLX stood without "
+                          "it; a run, the job saved, AUTOSAVE.TLX opened is no job's autosave and marks 1001 again"},
+    {37000413, kEveryNow, "runs killed on jobs given back without a file, the job renamed, New, an open of the renamed "
+                          "file killed at a record write: a run with part saves marks 1003 and 5003 again (cause not read)"},
+    {37000524, kEveryNow, "a part cut short at 1008, the serial set back to 1004, a run killed and given back without "
+                          "a document: it comes back past 1008, never marked nor named (program or oracle not settled)"},
     // Found from 36100000 (110 sequences) on a tree with a mend since taken out; it breaks on this one too.
     {36100099, kEveryNow, "a run on a job given back with no file killed, a start on AUTOSAVE.TLX: 1005 to 1007 marked "
                           "again"},
