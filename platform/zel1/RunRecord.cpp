@@ -1723,6 +1723,18 @@ AutoSaved& LastAutoSave()
     return saved;
 }
 
+// The note that a file of content hash is the job's autosave; false when it cannot be written.
+bool NoteAutosave(const CFennix* doc, const QString& job, const QByteArray& hash)
+{
+    if (Autosaved before; ReadAutosaved(hash, before) && before.job == DocFile(job))
+        return true;
+    Autosaved note{DocFile(job), FileId(job), FileClockNs(), {}};
+    if (const LeftOnDoc* on = LeftOn(doc, false))
+        for (const Kept& k : on->kept)
+            note.held.insert(k.key);
+    return WriteAutosaved(hash, note);
+}
+
 } // namespace
 
 void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
@@ -1743,13 +1755,13 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
                       UsedNote{QCryptographicHash::hash(hash + DocFile(job).toUtf8(), QCryptographicHash::Sha1).left(8),
                                0, DocFile(job), QString(), passed, ranges, true, true, {}},
                       QFileInfo(path).absolutePath());
-    if (Autosaved before; ReadAutosaved(hash, before) && before.job == DocFile(job))
-        return;
-    Autosaved note{DocFile(job), FileId(job), FileClockNs(), {}};
-    if (const LeftOnDoc* on = LeftOn(doc, false))
-        for (const Kept& k : on->kept)
-            note.held.insert(k.key);
-    WriteAutosaved(hash, note);
+    NoteAutosave(doc, job, hash);
+}
+
+bool gf_LeftRunsAutosaving(const CFennix* doc, const QString& path, const QByteArray& data)
+{
+    const QString job = doc && doc == gf_GetFennix() ? gf_GetCurFileName() : QString();
+    return job.isEmpty() || DocFile(job) == DocFile(path) || NoteAutosave(doc, job, gf_ContentHash(data));
 }
 
 QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)

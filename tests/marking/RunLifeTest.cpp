@@ -2319,6 +2319,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {31200152, kEveryNow, "a run here refused another program's orderly run, the job renamed, a part save at the "
                           "count's reset killed after its put: the renamed file held values no record or note beside "
                           "it knew, and a program of another home marked 5001 again"},
+    {37000330, kEveryNow, "a full disk refused the autosave's note and AUTOSAVE.TLX stood without it; a run, the job "
+                          "saved, AUTOSAVE.TLX opened was no job's autosave and marked 1001 again"},
     // The oracle's: a job given back comes back set back as its run had it.
     {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
                           "copy opened: given the job back, it marks 1002 that the first run used"},
@@ -2364,8 +2366,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "part saves marks its 1003 to 1005 again (needs steps 1, 5, 6, 10, 13 and more)"},
     {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
-    {37000330, kEveryNow, "a full disk refused the autosave's note (autosaved/<hash>) and AUTOSAVE.TLX stood without "
-                          "it; a run, the job saved, AUTOSAVE.TLX opened is no job's autosave and marks 1001 again"},
     {37000413, kEveryNow, "runs killed on jobs given back without a file, the job renamed, New, an open of the renamed "
                           "file killed at a record write: a run with part saves marks 1003 and 5003 again (cause not read)"},
     {37000524, kEveryNow, "a part cut short at 1008, the serial set back to 1004, a run killed and given back without "
@@ -2694,6 +2694,22 @@ TEST_F(RunLifeTest, ARecordKnowsAPartSavesContentBeforeTheFileHoldsIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
+}
+
+// The autosave's note names its job: an autosave written while the disk takes no note is not
+// written, or AUTOSAVE.TLX, opened after a run the job's save ended, would mark that run's values
+// again as no job's.
+TEST_F(RunLifeTest, AnAutosaveStandsOnlyWithItsNote)
+{
+    Step full, edit, autosave, run, save, close, again;
+    full.kind = FULL_DISK;
+    full.diskBytes = 0;
+    autosave.kind = AUTOSAVE;
+    run.kind = again.kind = RUN;
+    save.kind = SAVE;
+    close.kind = CLOSE;
+    close.startAutosave = true;
+    EXPECT_EQ(Play(0, ALL, {full, edit, autosave, run, save, close, again}), std::string());
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
