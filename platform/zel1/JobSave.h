@@ -6,7 +6,8 @@
 //   1. whether the file may be written: the operator is asked or told (gf_MayWriteJob); a save
 //      nobody asked for at this moment never writes over another program's version of the
 //      file, a job another program marks, or a file in the place the job's file left;
-//   2. the bytes, read back as opening would (WriteTlxData);
+//   2. the bytes, read back as opening would (WriteTlxData); an autosave writes the note that
+//      names its job first, and is not written without it (gf_LeftRunsAutosaving);
 //   3. the job's lock taken (a run another program begins meanwhile would hold a file no longer
 //      the job's), then the run records learn of the content before the file holds it: a run
 //      recording on the job, what the document refused, and what the notes of the file it

@@ -1802,6 +1802,18 @@ AutoSaved& LastAutoSave()
     return saved;
 }
 
+// The note that a file of content hash is the job's autosave; false when it cannot be written.
+bool NoteAutosave(const CFennix* doc, const QString& job, const QByteArray& hash)
+{
+    if (Autosaved before; ReadAutosaved(hash, before) && before.job == DocFile(job))
+        return true;
+    Autosaved note{DocFile(job), FileId(job), FileClockNs(), {}};
+    if (const LeftOnDoc* on = LeftOn(doc, false))
+        for (const Kept& k : on->kept)
+            note.held.insert(k.key);
+    return WriteAutosaved(hash, note);
+}
+
 } // namespace
 
 void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
@@ -1825,13 +1837,13 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
                       UsedNote{QCryptographicHash::hash(hash + DocFile(job).toUtf8(), QCryptographicHash::Sha1).left(8),
                                0, DocFile(job), QString(), passed, ranges, true, true, {}},
                       QFileInfo(path).absolutePath());
-    if (Autosaved before; ReadAutosaved(hash, before) && before.job == DocFile(job))
-        return;
-    Autosaved note{DocFile(job), FileId(job), FileClockNs(), {}};
-    if (const LeftOnDoc* on = LeftOn(doc, false))
-        for (const Kept& k : on->kept)
-            note.held.insert(k.key);
-    WriteAutosaved(hash, note);
+    NoteAutosave(doc, job, hash);
+}
+
+bool gf_LeftRunsAutosaving(const CFennix* doc, const QString& path, const QByteArray& data)
+{
+    const QString job = doc && doc == gf_GetFennix() ? gf_GetCurFileName() : QString();
+    return job.isEmpty() || DocFile(job) == DocFile(path) || NoteAutosave(doc, job, gf_ContentHash(data));
 }
 
 QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool savesEachPart)
@@ -2420,16 +2432,18 @@ void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, 
     // job has that record, which stays for it: only its copies need the note.
     for (const LeftOnDoc::Pending& p : on.pending) {
         const bool ofJob = p.ofRecord && Kept{QString(), {}, {}, p.note.job, p.jobMoved, {}}.IsOfJob(docPath, savedOver);
+        // The record learns the content before the file holds it (a death after the put leaves
+        // the file no note beside it); the note names the file as it is once written.
+        if (ofJob)
+            for (const Kept& k : on.refusedRecords)
+                if (k.key == p.note.key)
+                    KnowSaved(k, hash, true);
         if (before && ofJob)
             continue;
         UsedNote note = p.note;
         note.saved = note.open = true;
         note.jobId = ofJob ? FileId(docPath) : QString();
         WriteNote(hash, note, QFileInfo(docPath).absolutePath());
-        if (ofJob)
-            for (const Kept& k : on.refusedRecords)
-                if (k.key == p.note.key)
-                    KnowSaved(k, hash, true);
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
         const std::vector<UsedRange> ranges = UsedRanges(f.left);
@@ -2660,6 +2674,10 @@ void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& d
 void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
                        bool partSave)
 {
+    // The records of the file learn the content while the file they know still stands: a death
+    // after the put, before the note that the new file follows the old, leaves them knowing it.
+    if (partSave && !path.isEmpty())
+        RecordsKnowSaved(doc, path, gf_ContentHash(data));
     LeftOnDoc* left = LeftOn(doc, false);
     if (!left || path.isEmpty())
         return;

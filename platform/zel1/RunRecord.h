@@ -81,7 +81,9 @@
 //                        Refuse, called by the same three; the document lists it
 //                        (LeftOnDoc::refusedRecords) and its values (LeftOnDoc::refused)
 //   any -> knows a save  KnowSaved appends ENTRY_SAVED or ENTRY_CARRIED, called by NoteSaved
-//                        and RecordsKnowSaved from gf_LeftRunsSaved and gf_LeftRunsNoteSaved
+//                        and RecordsKnowSaved from gf_LeftRunsSaved and gf_LeftRunsNoteSaved, and
+//                        before the file is put by WriteSavedNotes and (a part save) RecordsKnowSaved
+//                        from gf_LeftRunsNoting
 //                        (gf_SaveJob, JobSave.cpp, for every save)
 //   taken -> went on     KnowWentOn appends ENTRY_WENTON, called by gf_LeftRunsSaved where the
 //                        document that took it in is saved to another file than the job's own
@@ -387,6 +389,9 @@ QString gf_BringBackLeftJob(CFennix* doc, QString& docPath);
 // any program, and what another program's runs used past doc on the job's file already, stay
 // used where a file of its content is opened.
 void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path);
+// The autosave of doc to path with data is about to be written: the note that names its job goes
+// first. False when it cannot be written: a file of that content would be no job's autosave.
+bool gf_LeftRunsAutosaving(const CFennix* doc, const QString& path, const QByteArray& data);
 // A document is about to be saved to path with data: a run recording on it learns first.
 void gf_RunRecordSaving(const QString& path, const QByteArray& data);
 // doc is opened anew or made new: what settles left on it goes (gf_SettleLeftRun does this).

@@ -469,7 +469,7 @@ bool ReadAutosaved(const QByteArray& hash, Autosaved& out)
     return true;
 }
 
-void WriteAutosaved(const QByteArray& hash, const Autosaved& note)
+bool WriteAutosaved(const QByteArray& hash, const Autosaved& note)
 {
     QByteArrayList held;
     for (const QByteArray& key : note.held)
@@ -477,9 +477,11 @@ void WriteAutosaved(const QByteArray& hash, const Autosaved& note)
     const QByteArray data = note.job.toUtf8() + '\n' + note.jobId.toUtf8() + '\n' + QByteArray::number(note.made)
                             + '\n' + held.join(',') + '\n';
     const QString dir = AutosavedDir();
-    if (!hash.isEmpty() && QDir().mkpath(dir)
-        && CRunRecord::Disk()->Save(QDir(dir).filePath(QString::fromLatin1(hash.toHex())), data))
-        gf_KeepNewestFiles(dir, MAX_AUTOSAVED);
+    if (hash.isEmpty() || !QDir().mkpath(dir)
+        || !CRunRecord::Disk()->Save(QDir(dir).filePath(QString::fromLatin1(hash.toHex())), data))
+        return false;
+    gf_KeepNewestFiles(dir, MAX_AUTOSAVED);
+    return true;
 }
 
 } // namespace runstore

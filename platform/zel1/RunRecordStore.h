@@ -111,6 +111,6 @@ struct Autosaved
 constexpr qsizetype MAX_AUTOSAVED = 256;
 QString AutosavedDir();
 bool ReadAutosaved(const QByteArray& hash, Autosaved& out);
-void WriteAutosaved(const QByteArray& hash, const Autosaved& note);
+bool WriteAutosaved(const QByteArray& hash, const Autosaved& note);
 
 } // namespace runstore

@@ -2316,6 +2316,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "the other: another program on the first name marked 1001 to 1003 again"},
     {35001090, kEveryNow, "hard links, another program's run with part saves on a link: a program of another home on "
                           "a new link of the job marked 1001 to 1003 again"},
+    {31200152, kEveryNow, "a run here refused another program's orderly run, the job renamed, a part save at the "
+                          "count's reset killed after its put: the renamed file held values no record or note beside "
+                          "it knew, and a program of another home marked 5001 again"},
+    {37000330, kEveryNow, "a full disk refused the autosave's note and AUTOSAVE.TLX stood without it; a run, the job "
+                          "saved, AUTOSAVE.TLX opened was no job's autosave and marked 1001 again"},
     // The oracle's: a job given back comes back set back as its run had it.
     {34000539, kEveryNow, "a copy made after a run with part saves, the serial set back and a run of the square, the "
                           "copy opened: given the job back, it marks 1002 that the first run used"},
@@ -2368,12 +2373,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
-    // Found in long mode from 31200000 (323 sequences, 4 broke); they break on the tree before too.
-    // "then a start on AUTOSAVE.TLX" with no autosave written: the start is on the held file, or
-    // without a document.
-    {31200152, kEveryNow, "the job renamed, another program's orderly run refused and carried by a run here, a run "
-                          "killed at its record's first write while a program of another home saved the job, New "
-                          "unsaved: a program of another home marks 5001 again on the renamed job"},
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
     // Found over every step kind from 33000000, 34000000 and 35000000 (30 minutes each).
     // Not the split link's cause: ln1's bytes put over job.tlx before the run make a byte copy made
@@ -2389,10 +2388,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
                           "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
     // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind.
-    {37000197, kEveryNow, "Save pick to new names, a rename, an autosave, a run killed while a second program of another "
-                          "home saved a file, a full disk, a run with part saves: 1003 to 1005 marked again"},
-    {37000330, kEveryNow, "New, a copy put over a job, a second program of another home marking with part saves inside "
-                          "a run, kills at record writes and a start without a document: 1001 marked again"},
+    {37000197, kEveryNow, "the job renamed and autosaved, a run on it killed while a program of another home saved a "
+                          "Save-pick file, the start on AUTOSAVE.TLX told nothing of that run, a full disk: a run with "
+                          "part saves marks its 1003 to 1005 again (needs steps 1, 5, 6, 10, 13 and more)"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
     // 30 minutes each (3,053 sequences, 8 broke); four are in kMendedSeeds.
     {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
@@ -2720,6 +2718,50 @@ TEST_F(RunLifeTest, TwoNamesOfAJobASaveSplitStayOneJob)
         other.sameHome = sameHome;
         EXPECT_EQ(Play(0, ALL, {link, save, open, run, other}), std::string()) << (sameHome ? "same home" : "other home");
     }
+}
+
+// Another program's orderly run leaves its record of job.tlx; the file is renamed. A run here
+// with part saves writes the renamed file anew at the count's reset and is killed at a record
+// write around it (before the put, or at the first note after it, that the new file follows the
+// old): the record of the old name knows that content, whether this document never saw it or
+// refused it at a run before, so a program of another home on the renamed file marks none of
+// that run's values.
+TEST_F(RunLifeTest, ARecordKnowsAPartSavesContentBeforeTheFileHoldsIt)
+{
+    Step ran, refuses, rename, run, marks;
+    ran.kind = marks.kind = OTHER;
+    ran.other = marks.other = 1;
+    ran.sameHome = true;
+    marks.otherParts = 2;
+    rename.kind = RENAME;
+    refuses.kind = run.kind = RUN;
+    refuses.saveEach = run.saveEach = true;
+    Step killedBefore = run, killedAfter = run;
+    killedBefore.killWrite = 1;
+    killedAfter.killWrite = 2;
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"killed before the put", {ran, rename, killedBefore, marks}},
+        {"killed after the put", {ran, rename, killedAfter, marks}},
+        {"refused at a run before", {ran, refuses, rename, killedBefore, marks}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
+}
+
+// The autosave's note names its job: an autosave written while the disk takes no note is not
+// written, or AUTOSAVE.TLX, opened after a run the job's save ended, would mark that run's values
+// again as no job's.
+TEST_F(RunLifeTest, AnAutosaveStandsOnlyWithItsNote)
+{
+    Step full, edit, autosave, run, save, close, again;
+    full.kind = FULL_DISK;
+    full.diskBytes = 0;
+    autosave.kind = AUTOSAVE;
+    run.kind = again.kind = RUN;
+    save.kind = SAVE;
+    close.kind = CLOSE;
+    close.startAutosave = true;
+    EXPECT_EQ(Play(0, ALL, {full, edit, autosave, run, save, close, again}), std::string());
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
