@@ -114,8 +114,11 @@ TEST_F(JobLockTest, ASaveOverAJobAnotherProgramHoldsWritesNothing)
     gf_SetFennix(&doc);
     other.start(QStringLiteral("bash"), {QStringLiteral("-c"), LockedBy, job});
     ASSERT_TRUE(other.waitForStarted());
-    while (!CJobLock::IsHeldElsewhere(job) && other.state() == QProcess::Running)
+    // Once it sleeps the lock is its alone: the flock that took it for it has ended, and ends
+    // with it no more after the kill.
+    while (!OtherProgramLock(other.processId()).contains("\nsleep\n") && other.state() == QProcess::Running)
         QThread::msleep(5);
+    ASSERT_TRUE(CJobLock::IsHeldElsewhere(job));
     EXPECT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_CHANGED);
     EXPECT_EQ(workDir.readFile("job.tlx"), QByteArray("job"));
     other.kill();
