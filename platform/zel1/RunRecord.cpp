@@ -1814,6 +1814,16 @@ bool NoteAutosave(const CFennix* doc, const QString& job, const QByteArray& hash
     return WriteAutosaved(hash, note);
 }
 
+// The job an autosave of doc is of: the registered document's file, or for a job given back with
+// no file the file its document holds, as its runs' records say (empty: none).
+QString AutosavedJob(const CFennix* doc)
+{
+    if (!doc || doc != gf_GetFennix())
+        return QString();
+    const QString file = gf_GetCurFileName();
+    return file.isEmpty() ? gf_DocumentJobFile() : file;
+}
+
 } // namespace
 
 void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
@@ -1821,10 +1831,7 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
     LastAutoSave() = {doc, doc ? doc->GetChangeCount() : 0, doc ? FileHash(path) : QByteArray()};
     // What the job's runs use from now on the file does not hold (Autosaved). A note of this
     // content for the job stands already: the job stood so since then.
-    QString job = doc && doc == gf_GetFennix() ? gf_GetCurFileName() : QString();
-    // A job given back with no file is the file its document holds, as its runs' records say.
-    if (job.isEmpty() && doc && doc == gf_GetFennix())
-        job = gf_DocumentJobFile();
+    const QString job = AutosavedJob(doc);
     const QByteArray& hash = LastAutoSave().hash;
     if (job.isEmpty() || hash.isEmpty() || DocFile(job) == DocFile(path))
         return;
@@ -1842,7 +1849,7 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
 
 bool gf_LeftRunsAutosaving(const CFennix* doc, const QString& path, const QByteArray& data)
 {
-    const QString job = doc && doc == gf_GetFennix() ? gf_GetCurFileName() : QString();
+    const QString job = AutosavedJob(doc);
     return job.isEmpty() || DocFile(job) == DocFile(path) || NoteAutosave(doc, job, gf_ContentHash(data));
 }
 

@@ -2406,6 +2406,19 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode from 41200000 over every step kind (5 and 7 minutes, 279 and 314 sequences, 1 broke).
     {41200202, kEveryNow, "a run killed on the job given back with its file, told 1001 stays used, a close, the start on "
                           "the held file, the serial set back by two, the job renamed: a run marks 1001 again"},
+    // Found in long mode on this stop's final tree from 42000000, 43000000 and 44000000 over every
+    // step kind, 30 minutes each (4,911 sequences, 5 broke).
+    {42001276, kEveryNow, "a start on AUTOSAVE.TLX after a killed run, a Save pick, renames, a second program of this "
+                          "home marking with part saves inside a run: 5002 marked again"},
+    {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
+                          "a document, an autosave: 1002 marked again (not read)"},
+    {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
+                          "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
+                          "only AUTOSAVE.TLX, as in 38000264)"},
+    {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
+                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
+    {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
+                          "home went on with part saves: that program marks the new file's 1001 and 1002 again"},
 };
 
 
