@@ -2763,7 +2763,8 @@ TEST_F(RunLifeTest, ARecordKnowsAPartSavesContentBeforeTheFileHoldsIt)
 
 // The autosave's note names its job: an autosave written while the disk takes no note is not
 // written, or AUTOSAVE.TLX, opened after a run the job's save ended, would mark that run's values
-// again as no job's.
+// again as no job's. The note written again once the file stands does not make up for it: a
+// death before that write leaves the file alone.
 TEST_F(RunLifeTest, AnAutosaveStandsOnlyWithItsNote)
 {
     Step full, edit, autosave, run, save, close, again;
@@ -2774,7 +2775,14 @@ TEST_F(RunLifeTest, AnAutosaveStandsOnlyWithItsNote)
     save.kind = SAVE;
     close.kind = CLOSE;
     close.startAutosave = true;
-    EXPECT_EQ(Play(0, ALL, {full, edit, autosave, run, save, close, again}), std::string());
+    Step killedAfterTheFile = autosave;
+    killedAfterTheFile.killWrite = 2;
+    const struct { const char* name; Step autosave; } cases[] = {
+        {"the program lives on", autosave},
+        {"killed at the note after the file", killedAfterTheFile},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, ALL, {full, edit, c.autosave, run, save, close, again}), std::string()) << c.name;
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
