@@ -18,12 +18,14 @@
 #include "platform/zel1/MakeClock.h"
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/RunRecord.h"
+#include "platform/zel1/RunRecordStore.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
 #include "platform/zel1/ZelDriver.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -414,6 +416,25 @@ void RemoveRecords(const QTemporaryDir& dir)
         QFile::remove(folder.filePath(name));
 }
 
+// A run's start on dir's job.tlx, timed into seconds: the record begun and its first part
+// written. The record goes untimed after, as a save that holds its values would take it.
+bool TimedRunStart(benchmark::State& state, CFennix& doc, CEntText* text, const QTemporaryDir& dir, double& seconds)
+{
+    CRunRecord record;
+    CPartTexts part;
+    part.Add(text);
+    const auto t0 = std::chrono::steady_clock::now();
+    record.SettleAndBegin(&doc, dir.filePath(QStringLiteral("job.tlx")), false);
+    const bool sent = record.Sent(part, QStringLiteral("1000"));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    record.End();
+    RemoveRecords(dir);
+    gf_ForgetLeftRuns(&doc);
+    state.ResumeTiming();
+    return sent;
+}
+
 // A run's start on a job of 100,000 entities and one serial text, as far as its record: the
 // record begun and its first part written, which holds the job as the run has it. Saved
 // (arg 0): the document is its file, which the record names by its content hash; with unsaved
@@ -443,21 +464,8 @@ void BM_RunStartRecord100k(benchmark::State& state)
         saveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
         f.fennix.SetModifyFlag(state.range(0) ? 1 : 0);
         state.ResumeTiming();
-        CRunRecord record;
-        CPartTexts part;
-        part.Add(text);
-        const auto t0 = std::chrono::steady_clock::now();
-        record.SettleAndBegin(&f.fennix, path, false);
-        const bool sent = record.Sent(part, QStringLiteral("1000"));
-        startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!sent)
+        if (!TimedRunStart(state, f.fennix, text, dir, startSeconds))
             state.SkipWithError("record not written");
-        state.PauseTiming();
-        record.End();
-        // Gone with the run, as a save that holds its values would take it.
-        RemoveRecords(dir);
-        gf_ForgetLeftRuns(&f.fennix);
-        state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["save_ms"] = saveSeconds * 1e3 / n;
@@ -531,6 +539,44 @@ void BM_RecordPartOnALargeJob(benchmark::State& state)
     gf_SetFontMgr(nullptr);
 }
 BENCHMARK(BM_RecordPartOnALargeJob)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A run's start on a small saved job while the notes of ended runs hold 0 or 4,096 records (the
+// most a folder keeps), each of another job file beside it, whose identity the start weighs as a
+// name of this file that a save split. start_ms: the record begun and its first part written.
+void BM_RunStartBesideManyJobsNotes(benchmark::State& state)
+{
+    Fixture f;
+    CFontMgr fonts;
+    if (!f.OpenEmpty(state, fonts))
+        return;
+    CEntText* text = AddSerial(f.fennix);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.tlx"));
+    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
+    for (int i = 0; i < state.range(0); ++i) {
+        runbytes::EndedNote note;
+        note.key = QByteArray::number(10000000 + i);
+        note.began = 1;
+        note.job = dir.filePath(QStringLiteral("other%1.tlx").arg(i));
+        note.jobId = QStringLiteral("2049:%1").arg(900000 + i);
+        note.values = {QString::number(1000 + i)};
+        note.ranges = note.values.front();
+        note.held = QCryptographicHash::hash(note.key, QCryptographicHash::Sha256);
+        runstore::WriteNote(QCryptographicHash::hash(note.job.toUtf8(), QCryptographicHash::Sha256), note, dir.path());
+    }
+    if (SaveTlxFile(path, QString(), QString(), QString(), 0) != 0) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    double startSeconds = 0.0;
+    for (auto _ : state)
+        if (!TimedRunStart(state, f.fennix, text, dir, startSeconds))
+            state.SkipWithError("record not written");
+    state.counters["start_ms"] = startSeconds * 1e3 / double(state.iterations());
+    CRunRecord::SetStateFolder(QString());
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_RunStartBesideManyJobsNotes)->Arg(0)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The end a save of the job's file makes of a finished run's record, the folder of the notes of
 // ended runs holding 0 or 4,096 notes already (the most it keeps): a serial text, one part

@@ -239,39 +239,38 @@ QString PointerFor(const QString& recordPath)
 // by their runs' keys, kept in the state folder: no program offers them again. Bounded: the
 // oldest go first, long after any such record matters.
 
-QString RetiredPath()
+QString RetiredDir()
 {
-    return QDir(StateDir()).filePath(QStringLiteral("retired"));
+    return QDir(StateDir()).filePath(QStringLiteral("retired-keys"));
 }
 
 QSet<QByteArray> RetiredKeys()
 {
     QSet<QByteArray> keys;
+    const QDir dir(RetiredDir());
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const QByteArray key = QByteArray::fromHex(name.toLatin1());
+        if (key.size() == RUN_KEY_BYTES && key.toHex() == name.toLatin1())
+            keys.insert(key);
+    }
+    // Earlier programs kept them in one list.
     QByteArray data;
-    if (!ReadPlainFile(RetiredPath(), MAX_RETIRED_BYTES * 2, data))
-        return keys;
-    for (qsizetype at = 0; at + RUN_KEY_BYTES <= data.size(); at += RUN_KEY_BYTES)
-        keys.insert(data.mid(at, RUN_KEY_BYTES));
+    if (ReadPlainFile(QDir(StateDir()).filePath(QStringLiteral("retired")), MAX_RETIRED_BYTES * 2, data))
+        for (qsizetype at = 0; at + RUN_KEY_BYTES <= data.size(); at += RUN_KEY_BYTES)
+            keys.insert(data.mid(at, RUN_KEY_BYTES));
     return keys;
 }
 
 void Retire(const QByteArray& key)
 {
-    if (key.size() != RUN_KEY_BYTES || !QDir().mkpath(StateDir()))
+    const QDir dir(RetiredDir());
+    if (key.size() != RUN_KEY_BYTES || !QDir().mkpath(dir.path()))
         return;
-    const QString path = RetiredPath();
-    if (QFileInfo(path).size() >= MAX_RETIRED_BYTES * 2) {
-        QFile f(path);
-        QByteArray data;
-        if (f.open(QIODevice::ReadOnly))
-            data = gf_ReadBounded(f, MAX_RETIRED_BYTES * 2);
-        CRunRecord::Disk()->Save(path, data.right(MAX_RETIRED_BYTES));
-    }
-    const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND | O_CREAT);
-    if (fd < 0)
-        return;
-    AppendWhole(fd, key, ::lseek(fd, 0, SEEK_END));
-    ::close(fd);
+    static int written = 0;
+    const bool prune = PruneNow(written);
+    CRunRecord::Disk()->Save(dir.filePath(QString::fromLatin1(key.toHex())), key);
+    if (prune)
+        gf_KeepNewestFiles(dir.path(), MAX_RETIRED);
 }
 
 // When the kernel made the file at path (its change time where the file system does not say),

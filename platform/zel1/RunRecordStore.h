@@ -14,9 +14,9 @@
 //                save wrote it in the place of (UTF-8), in the state folder and in
 //                ".tlxused/parents/" beside the file; MAX_FOLLOWS newest files a folder. Earlier
 //                programs' "follows/<SHA-1 hex>" (the other way round) are still read.
-//   retired      "retired": the keys of records done with that could not be removed,
-//                RUN_KEY_BYTES each, appended; cut to the newest MAX_RETIRED_BYTES once it holds
-//                twice that.
+//   retired      "retired-keys/<run key hex>" holding the key: a record done with that could not
+//                be removed; MAX_RETIRED newest. Earlier programs' list "retired" (RUN_KEY_BYTES
+//                a key, at most MAX_RETIRED_BYTES * 2) is still read.
 //   pointers     "<SHA-1 hex of a record's path>.where": the path (UTF-8) of a record that
 //                stands beside its document.
 //   autosaved    "autosaved/<content hex>": an autosave's content as its job stood, four lines
@@ -49,7 +49,8 @@ constexpr int MAX_FOLLOWS = 4096;
 constexpr int PRUNE_EVERY = 64;
 // A run's key, which names its record and its notes.
 constexpr int RUN_KEY_BYTES = 8;
-constexpr qint64 MAX_RETIRED_BYTES = qint64(RUN_KEY_BYTES) * 65536;
+constexpr qsizetype MAX_RETIRED = 65536;
+constexpr qint64 MAX_RETIRED_BYTES = qint64(RUN_KEY_BYTES) * MAX_RETIRED;
 
 // The plain-file calls.
 int OpenPlainFile(const QString& path, int flags);
@@ -93,7 +94,7 @@ QStringList Ancestors(QString id, const QStringList& dirs);
 bool OfOneFile(const QString& a, const QString& b, const QStringList& folders);
 
 // Retired keys.
-QString RetiredPath();
+QString RetiredDir();
 QSet<QByteArray> RetiredKeys();
 void Retire(const QByteArray& key);
 

@@ -124,21 +124,19 @@ TEST_F(RunRecordStoreTest, SavesAreFollowedOnlyFromTheFileSavedOverToItsSuccesso
     EXPECT_TRUE(Follows(QStringLiteral("q"), QStringLiteral("p")));
 }
 
-TEST_F(RunRecordStoreTest, RetiredKeysAreKeptNewestWithinTheirBound)
+// Each retired key stands in a file of its own; an earlier program's list is still read.
+TEST_F(RunRecordStoreTest, RetiredKeysStandEachInAFileOfItsOwn)
 {
     Retire("short");
     EXPECT_TRUE(RetiredKeys().isEmpty());
-    // A full store: the oldest half goes as the next key comes.
-    QByteArray full;
-    for (qint64 i = 0; i < MAX_RETIRED_BYTES * 2 / RUN_KEY_BYTES; ++i)
-        full += QByteArray::number(10000000 + i);
-    ASSERT_TRUE(workDir.writeFile("state/retired", full));
+    ASSERT_TRUE(workDir.writeFile("state/retired", "listed01listed02"));
     Retire("newest01");
-    const QSet<QByteArray> keys = RetiredKeys();
-    EXPECT_EQ(keys.size(), MAX_RETIRED_BYTES / RUN_KEY_BYTES + 1);
-    EXPECT_TRUE(keys.contains("newest01"));
-    EXPECT_TRUE(keys.contains(full.right(RUN_KEY_BYTES)));
-    EXPECT_FALSE(keys.contains(full.left(RUN_KEY_BYTES)));
+    Retire("newest02");
+    EXPECT_EQ(RetiredKeys(), (QSet<QByteArray>{"listed01", "listed02", "newest01", "newest02"}));
+    EXPECT_EQ(QDir(RetiredDir()).entryList(QDir::Files).size(), 2);
+    // A name that is no key's is not read as one.
+    ASSERT_TRUE(workDir.writeFile("state/retired-keys/junk", "junk"));
+    EXPECT_EQ(RetiredKeys().size(), 4);
 }
 
 // Every store writes through the records' disk: a full disk or a death between a note's bytes
