@@ -1227,13 +1227,19 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
                 at.insert(v);
     }
     QStringList lines;
-    for (const QString& folder : EndedDirs(QFileInfo(docPath).absolutePath())) {
-        const QDir dir(folder);
+    const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_NotedFileId(docPath);
+    for (const QString& notes : EndedDirs(folder)) {
+        const QDir dir(notes);
         // Its saves wrote other files since, whose contents the notes name: they are known by the
-        // job's path.
+        // job's path, or, where a run went on from the file under the name it was renamed to, by
+        // what that run's saves made of it.
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
             UsedNote note;
-            if (!ReadNote(dir.filePath(name), note) || DocFile(note.job) != DocFile(docPath))
+            if (!ReadNote(dir.filePath(name), note))
+                continue;
+            if (DocFile(note.job) != DocFile(docPath)
+                && (noted.isEmpty() || note.jobId.isEmpty()
+                    || !gf_SavesFollow(note.jobId, noted, {folder, QFileInfo(note.job).absolutePath()})))
                 continue;
             const QString told = QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex());
             if (on->told.contains(told)
@@ -1244,7 +1250,7 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
                             QStringLiteral("%1 is no longer where this program opened or saved it, and a run went on "
                                            "from it since, using values this document stands at: they stay used and no "
                                            "part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
+                         .arg(QDir::toNativeSeparators(docPath));
             if (!note.ranges.isEmpty())
                 lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(note.ranges);
         }

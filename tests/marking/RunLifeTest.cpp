@@ -2365,6 +2365,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "1001, below a run on the job"},
     {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
+    // The job's file renamed away and run on with part saves elsewhere: the notes of that run name
+    // the new name, and the file the document knew is found by what the run's saves made of it.
+    {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
+                          "home went on with part saves: that program marks the new file's 1001 and 1002 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2417,8 +2421,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "only AUTOSAVE.TLX, as in 38000264)"},
     {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
                           "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
-    {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
-                          "home went on with part saves: that program marks the new file's 1001 and 1002 again"},
 };
 
 
@@ -3020,4 +3022,28 @@ TEST_F(RunLifeTest, AValueCutShortAtAnOrderlyEndIsNotPassedOverLater)
 {
     const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
     EXPECT_EQ(Play(40000469, on, Generate(40000469, on, kSteps)), std::string());
+}
+
+// The job's file renamed away from the document, and another program's run with part saves on it:
+// the document stands behind its job. A file it writes under a new name, whole or its picked
+// texts alone, holds those values as not yet used: a program marking it marks none of them.
+TEST_F(RunLifeTest, AFileWrittenFromADocumentBehindItsRenamedJobKeepsWhatThatJobUsed)
+{
+    Step rename, other, save, again;
+    rename.kind = RENAME;   // job.tlx becomes mv1.tlx
+    other.kind = again.kind = OTHER;
+    other.other = again.other = 1;
+    other.otherParts = again.otherParts = 2;
+    other.otherSaveEach = again.otherSaveEach = true;
+    save.pick2 = 1;   // a new name
+    save.picked = 1;  // the texts
+    const struct { const char* name; Kind kind; int pick; } cases[] = {
+        {"save as", SAVE_AS, 0},     // as2.tlx, before mv1.tlx
+        {"save pick", SAVE_PICK, 1}, // pk2.tlx, after mv1.tlx
+    };
+    for (const auto& c : cases) {
+        save.kind = c.kind;
+        again.pick = c.pick;
+        EXPECT_EQ(Play(0, ALL, {rename, other, save, again}), std::string()) << c.name;
+    }
 }
