@@ -2772,6 +2772,31 @@ void gf_LeftRunsFollow(CFennix* doc, const QString& from, const QString& to)
                 k.job = now;
 }
 
+namespace {
+
+// The values run carried that on was told stay used: noted for the content hash the job's file
+// at docPath holds now, as a save of a document that refused them notes them. What the later
+// saves of the document note for their files (none: no such value).
+std::optional<LeftOnDoc::Pending> KeepToldValues(LeftOnDoc& on, const CRunRecord::Left& run, const QByteArray& hash,
+                                                 const QString& docPath)
+{
+    QStringList values;
+    for (const QString& v : run.refused)
+        if (on.refused.contains(v))
+            values << v;
+    if (values.isEmpty())
+        return std::nullopt;
+    const quint64 key = QRandomGenerator::system()->generate64();
+    const UsedNote note{QByteArray(reinterpret_cast<const char*>(&key), sizeof key), run.began, run.docPath, QString(),
+                        values, QString(), true, true, {}};
+    WriteNote(hash, note, QFileInfo(docPath).absolutePath());
+    // Its own note, read again, is nothing new.
+    on.told.insert(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex()));
+    return LeftOnDoc::Pending{note, false, false};
+}
+
+} // namespace
+
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
 {
     LeftOnDoc* left = LeftOn(doc, true);
@@ -2819,9 +2844,11 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
             const auto read = readBack.find(place->second);
             return read != readBack.end() && SameRunningValues(read->second, t);
         });
+        CRunRecord::Left run;
+        const bool read = holds && CRunRecord::Read(k->path, run, false) && run.key == k->key;
         // Nor short of the values the run carried from records refused before it: the file
         // would mark them again, and only the record keeps them used.
-        if (CRunRecord::Left run; holds && CRunRecord::Read(k->path, run, false) && run.key == k->key && !run.refused.isEmpty()) {
+        if (read && !run.refused.isEmpty()) {
             const QSet<QString> carried(run.refused.begin(), run.refused.end());
             holds = std::none_of(readBack.begin(), readBack.end(), [&carried](const auto& text) {
                 const std::unique_ptr<CEntity> next(text.second->GetSelfCopy());
@@ -2830,15 +2857,23 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
         }
         // The values of a text gone stay used in this content too: an older record of the job
         // taken back onto it would go on below them.
-        if (CRunRecord::Left run; holds && gone && CRunRecord::Read(k->path, run, false) && run.key == k->key) {
+        if (read && holds && gone) {
             const std::vector<UsedRange> ranges = UsedRanges(run);
             WriteNote(hash,
                       UsedNote{run.key, run.began, run.docPath, QString(), UsedValues(run, ranges),
                                RangesText(ranges, run.refused), true, true, {}},
                       QFileInfo(docPath).absolutePath());
         }
+        // Of what it carried, the values the document was told stay used are the document's
+        // again once it goes: the file is past them, but a text set back onto one is refused,
+        // in this content and in what the document saves next, as before a run carried them.
+        std::optional<LeftOnDoc::Pending> told;
+        if (read && holds)
+            told = KeepToldValues(*left, run, hash, docPath);
         // One whose notes cannot be written yet stays for the next save.
         if (holds && RemoveRecord(k->path, k->key)) {
+            if (told)
+                left->pending.push_back(std::move(*told));
             k = left->kept.erase(k);
         } else {
             ++k;
