@@ -2422,6 +2422,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "only AUTOSAVE.TLX, as in 38000264)"},
     {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
                           "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
+    // Found in long mode from 45100000 over every step kind (5 minutes, 159 sequences, 1 broke); it
+    // breaks on the tree before too.
+    {45100132, kEveryNow, "a start on AUTOSAVE.TLX, a run there killed and the job given back: a second program of this "
+                          "home on job.tlx marks that run's 1001, 1002, 5001 and 5002 again (as in 38000264)"},
 };
 
 
