@@ -1227,13 +1227,19 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
                 at.insert(v);
     }
     QStringList lines;
-    for (const QString& folder : EndedDirs(QFileInfo(docPath).absolutePath())) {
-        const QDir dir(folder);
+    const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_NotedFileId(docPath);
+    for (const QString& notes : EndedDirs(folder)) {
+        const QDir dir(notes);
         // Its saves wrote other files since, whose contents the notes name: they are known by the
-        // job's path.
+        // job's path, or, where a run went on from the file under the name it was renamed to, by
+        // what that run's saves made of it.
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
             UsedNote note;
-            if (!ReadNote(dir.filePath(name), note) || DocFile(note.job) != DocFile(docPath))
+            if (!ReadNote(dir.filePath(name), note))
+                continue;
+            if (DocFile(note.job) != DocFile(docPath)
+                && (noted.isEmpty() || note.jobId.isEmpty()
+                    || !gf_SavesFollow(note.jobId, noted, {folder, QFileInfo(note.job).absolutePath()})))
                 continue;
             const QString told = QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex());
             if (on->told.contains(told)
@@ -1244,7 +1250,7 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
                             QStringLiteral("%1 is no longer where this program opened or saved it, and a run went on "
                                            "from it since, using values this document stands at: they stay used and no "
                                            "part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
+                         .arg(QDir::toNativeSeparators(docPath));
             if (!note.ranges.isEmpty())
                 lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(note.ranges);
         }
@@ -2766,6 +2772,31 @@ void gf_LeftRunsFollow(CFennix* doc, const QString& from, const QString& to)
                 k.job = now;
 }
 
+namespace {
+
+// The values run carried that on was told stay used: noted for the content hash the job's file
+// at docPath holds now, as a save of a document that refused them notes them. What the later
+// saves of the document note for their files (none: no such value).
+std::optional<LeftOnDoc::Pending> KeepToldValues(LeftOnDoc& on, const CRunRecord::Left& run, const QByteArray& hash,
+                                                 const QString& docPath)
+{
+    QStringList values;
+    for (const QString& v : run.refused)
+        if (on.refused.contains(v))
+            values << v;
+    if (values.isEmpty())
+        return std::nullopt;
+    const quint64 key = QRandomGenerator::system()->generate64();
+    const UsedNote note{QByteArray(reinterpret_cast<const char*>(&key), sizeof key), run.began, run.docPath, QString(),
+                        values, QString(), true, true, {}};
+    WriteNote(hash, note, QFileInfo(docPath).absolutePath());
+    // Its own note, read again, is nothing new.
+    on.told.insert(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex()));
+    return LeftOnDoc::Pending{note, false, false};
+}
+
+} // namespace
+
 void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
 {
     LeftOnDoc* left = LeftOn(doc, true);
@@ -2813,9 +2844,11 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
             const auto read = readBack.find(place->second);
             return read != readBack.end() && SameRunningValues(read->second, t);
         });
+        CRunRecord::Left run;
+        const bool read = holds && CRunRecord::Read(k->path, run, false) && run.key == k->key;
         // Nor short of the values the run carried from records refused before it: the file
         // would mark them again, and only the record keeps them used.
-        if (CRunRecord::Left run; holds && CRunRecord::Read(k->path, run, false) && run.key == k->key && !run.refused.isEmpty()) {
+        if (read && !run.refused.isEmpty()) {
             const QSet<QString> carried(run.refused.begin(), run.refused.end());
             holds = std::none_of(readBack.begin(), readBack.end(), [&carried](const auto& text) {
                 const std::unique_ptr<CEntity> next(text.second->GetSelfCopy());
@@ -2824,15 +2857,23 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
         }
         // The values of a text gone stay used in this content too: an older record of the job
         // taken back onto it would go on below them.
-        if (CRunRecord::Left run; holds && gone && CRunRecord::Read(k->path, run, false) && run.key == k->key) {
+        if (read && holds && gone) {
             const std::vector<UsedRange> ranges = UsedRanges(run);
             WriteNote(hash,
                       UsedNote{run.key, run.began, run.docPath, QString(), UsedValues(run, ranges),
                                RangesText(ranges, run.refused), true, true, {}},
                       QFileInfo(docPath).absolutePath());
         }
+        // Of what it carried, the values the document was told stay used are the document's
+        // again once it goes: the file is past them, but a text set back onto one is refused,
+        // in this content and in what the document saves next, as before a run carried them.
+        std::optional<LeftOnDoc::Pending> told;
+        if (read && holds)
+            told = KeepToldValues(*left, run, hash, docPath);
         // One whose notes cannot be written yet stays for the next save.
         if (holds && RemoveRecord(k->path, k->key)) {
+            if (told)
+                left->pending.push_back(std::move(*told));
             k = left->kept.erase(k);
         } else {
             ++k;

@@ -21,13 +21,14 @@
 // job's own file of any of them but the one that held the values as the record went (put back, or
 // the file a save replaced, which a hard link keeps). A save that ends a record with a text it
 // names deleted leaves the note for the content it wrote too, which holds none of its values.
-// A document that
-// refused values, saved to a file, leaves the same note for that file's content until a run on it
-// carries them. A save of the job's file appends that content to the records of the file that
-// stand (ENTRY_CARRIED: refused there, never taken back; ENTRY_SAVED where the saving document
-// refused the record), and notes in the state folder ("follows") which file it wrote in place of
-// which, so that a record keeps naming the job's file through saves. An autosave is its job as
-// it stood when written: a file of its content refuses the values of the job's records that went
+// A document that refused values, saved to a file, leaves the same note for that file's content
+// until a run on it carries them, and again once that run's record goes with the file past them:
+// a text set back onto one is refused. A save of the job's file appends that content to the
+// records of the file that stand (ENTRY_CARRIED: refused there, never taken back; ENTRY_SAVED
+// where the saving document refused the record), and notes in the state folder ("follows") which
+// file it wrote in place of which, so that a record keeps naming the job's file through saves.
+// An autosave is its job as it stood when written: a file of its content refuses the values of
+// the job's records that went
 // since, and of those that stand (left, ended or live in another program), of runs the document
 // did not hold, and those another program's runs used past the document on the job's file before.
 // Those values, named to the operator of a document behind its job's file, are noted by the

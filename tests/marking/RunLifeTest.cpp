@@ -2365,6 +2365,14 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "1001, below a run on the job"},
     {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
+    // A run's record that carried a value told used went as the file was saved past it: the
+    // value is the document's to keep refused again, and its saves note it.
+    {41200202, kEveryNow, "a run killed on the job given back with its file, told 1001 stays used, a close, the start on "
+                          "the held file, the serial set back by two, the job renamed: a run marks 1001 again"},
+    // The job's file renamed away and run on with part saves elsewhere: the notes of that run name
+    // the new name, and the file the document knew is found by what the run's saves made of it.
+    {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
+                          "home went on with part saves: that program marks the new file's 1001 and 1002 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2403,9 +2411,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
     {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
                           "AUTOSAVE.TLX: its run marks 1005 again"},
-    // Found in long mode from 41200000 over every step kind (5 and 7 minutes, 279 and 314 sequences, 1 broke).
-    {41200202, kEveryNow, "a run killed on the job given back with its file, told 1001 stays used, a close, the start on "
-                          "the held file, the serial set back by two, the job renamed: a run marks 1001 again"},
     // Found in long mode on this stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke).
     {42001276, kEveryNow, "a start on AUTOSAVE.TLX after a killed run, a Save pick, renames, a second program of this "
@@ -2417,8 +2422,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "only AUTOSAVE.TLX, as in 38000264)"},
     {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
                           "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
-    {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
-                          "home went on with part saves: that program marks the new file's 1001 and 1002 again"},
+    // Found in long mode from 45100000 over every step kind (5 minutes, 159 sequences, 1 broke); it
+    // breaks on the tree before too.
+    {45100132, kEveryNow, "a start on AUTOSAVE.TLX, a run there killed and the job given back: a second program of this "
+                          "home on job.tlx marks that run's 1001, 1002, 5001 and 5002 again (as in 38000264)"},
 };
 
 
@@ -3028,4 +3035,43 @@ TEST_F(RunLifeTest, AValueCutShortAtAnOrderlyEndIsNotPassedOverLater)
 {
     const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
     EXPECT_EQ(Play(40000469, on, Generate(40000469, on, kSteps)), std::string());
+}
+
+// The job's file renamed away from the document, and another program's run with part saves on it:
+// the document stands behind its job. A file it writes under a new name, whole or its picked
+// texts alone, holds those values as not yet used: a program marking it marks none of them.
+TEST_F(RunLifeTest, AFileWrittenFromADocumentBehindItsRenamedJobKeepsWhatThatJobUsed)
+{
+    Step rename, other, save, again;
+    rename.kind = RENAME;   // job.tlx becomes mv1.tlx
+    other.kind = again.kind = OTHER;
+    other.other = again.other = 1;
+    other.otherParts = again.otherParts = 2;
+    other.otherSaveEach = again.otherSaveEach = true;
+    save.pick2 = 1;   // a new name
+    save.picked = 1;  // the texts
+    const struct { const char* name; Kind kind; int pick; } cases[] = {
+        {"save as", SAVE_AS, 0},     // as2.tlx, before mv1.tlx
+        {"save pick", SAVE_PICK, 1}, // pk2.tlx, after mv1.tlx
+    };
+    for (const auto& c : cases) {
+        save.kind = c.kind;
+        again.pick = c.pick;
+        EXPECT_EQ(Play(0, ALL, {rename, other, save, again}), std::string()) << c.name;
+    }
+}
+
+// Seed 41200202's steps that matter: a run killed, the job given back told its part in flight
+// stays used; a run with part saves carries that value and ends its record, the job saved and
+// opened again, the serial set back by two onto the value told: no run marks it.
+TEST_F(RunLifeTest, AValueToldUsedStaysUsedAfterTheRunThatCarriedItEndedItsRecord)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    const std::vector<Step> all = Generate(41200202, on, kSteps);
+    ASSERT_GE(all.size(), 14u);
+    ASSERT_TRUE(all[7].kind == RUN && all[7].killPump);
+    ASSERT_TRUE(all[8].kind == RUN && all[8].saveEach);
+    ASSERT_EQ(all[11].kind, SET_SERIAL);
+    ASSERT_EQ(all[13].kind, RUN);
+    EXPECT_EQ(Play(41200202, on, {all[7], all[8], all[10], all[11], all[13]}), std::string());
 }
