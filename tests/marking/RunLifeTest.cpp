@@ -2777,6 +2777,38 @@ TEST_F(RunLifeTest, AnAutosaveStandsOnlyWithItsNote)
     EXPECT_EQ(Play(0, ALL, {full, edit, autosave, run, save, close, again}), std::string());
 }
 
+// The program started on AUTOSAVE.TLX holds the job its note names: a run there records that
+// job, so a second program on the job's own file (renamed or not) is neither given back the
+// record before that run nor marks its values, and the job's file opened here refuses them.
+TEST_F(RunLifeTest, ARunOnTheAutosaveIsItsJobsRun)
+{
+    Step ran, autosave, close, run, killed, rename, open, other, edit;
+    ran.kind = run.kind = killed.kind = RUN;
+    autosave.kind = AUTOSAVE;
+    close.kind = CLOSE;
+    close.startAutosave = killed.startAutosave = true;
+    killed.parts = 2;
+    killed.killPump = 3;
+    rename.kind = RENAME;
+    open.kind = OPEN;
+    other.kind = OTHER;
+    other.other = 1;
+    other.sameHome = true;
+    Step during = run;
+    during.duringAt = 1;
+    during.other = 1;
+    during.sameHome = true;
+    // The seeds answer No at the save questions: the job's file never holds the runs' values.
+    const struct { const char* name; unsigned seed; std::vector<Step> steps; } cases[] = {
+        {"a second program inside the next run", 3, {ran, autosave, close, run, during}},
+        {"a second program on the renamed job", 3, {ran, autosave, close, run, rename, other}},
+        {"the job opened after a run killed there", 18, {ran, autosave, rename, close, killed, open, run}},
+        {"a run killed on the job renamed before its autosave", 0, {ran, rename, autosave, edit, killed, run}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(c.seed, EVERY, c.steps), std::string()) << c.name;
+}
+
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
 // record beside that file in the work folder, outside the world, and the next sequence finds
 // none of it.
