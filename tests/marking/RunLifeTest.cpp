@@ -2365,6 +2365,20 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "1001, below a run on the job"},
     {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
+    // A run on AUTOSAVE.TLX recorded that file only, not the job its note names; and the note of
+    // an autosave written after the job's file was renamed named no file the run knew. 38000264
+    // held already before (its autosave is killed now before AUTOSAVE.TLX is written).
+    {37000197, kEveryNow, "the job renamed and autosaved, a run on it killed while a program of another home saved a "
+                          "Save-pick file, the start on AUTOSAVE.TLX told nothing of that run, a full disk: a run with "
+                          "part saves marks its 1003 to 1005 again (needs steps 1, 5, 6, 10, 13 and more)"},
+    {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
+                          "AUTOSAVE.TLX only, so a second program on the job's own file (renamed) marks that run's 1006 "
+                          "to 1008 and 5003 to 5005 again"},
+    {42001276, kEveryNow, "a start on AUTOSAVE.TLX after a killed run, a Save pick, renames, a second program of this "
+                          "home marking with part saves inside a run: 5002 marked again"},
+    {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
+                          "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
+                          "only AUTOSAVE.TLX, as in 38000264)"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2387,19 +2401,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
                           "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
                           "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
-    // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind.
-    {37000197, kEveryNow, "the job renamed and autosaved, a run on it killed while a program of another home saved a "
-                          "Save-pick file, the start on AUTOSAVE.TLX told nothing of that run, a full disk: a run with "
-                          "part saves marks its 1003 to 1005 again (needs steps 1, 5, 6, 10, 13 and more)"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
-    // 30 minutes each (3,053 sequences, 8 broke); four are in kMendedSeeds.
-    {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
-                          "AUTOSAVE.TLX only, so a second program on the job's own file (renamed) marks that run's 1006 "
-                          "to 1008 and 5003 to 5005 again"},
+    // 30 minutes each (3,053 sequences, 8 broke); five are in kMendedSeeds.
     {39000638, kEveryNow, "a second program of this home marks a hard link of the job with part saves inside a run "
                           "here with part saves (the saves split the link): after a close, a run on the job's file "
                           "marks that program's 1001 and 5001 again"},
-    // These two break under load only (not replayed alone, on this tree nor on the one before).
+    // These two break under load only (not replayed alone, on this tree nor on the one before, nor
+    // twelve times at once on two cores once a run on AUTOSAVE.TLX was its job's).
     {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
     {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
                           "AUTOSAVE.TLX: its run marks 1005 again"},
@@ -2407,14 +2415,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {41200202, kEveryNow, "a run killed on the job given back with its file, told 1001 stays used, a close, the start on "
                           "the held file, the serial set back by two, the job renamed: a run marks 1001 again"},
     // Found in long mode on this stop's final tree from 42000000, 43000000 and 44000000 over every
-    // step kind, 30 minutes each (4,911 sequences, 5 broke).
-    {42001276, kEveryNow, "a start on AUTOSAVE.TLX after a killed run, a Save pick, renames, a second program of this "
-                          "home marking with part saves inside a run: 5002 marked again"},
+    // step kind, 30 minutes each (4,911 sequences, 5 broke); two are in kMendedSeeds.
     {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
                           "a document, an autosave: 1002 marked again (not read)"},
-    {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
-                          "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
-                          "only AUTOSAVE.TLX, as in 38000264)"},
     {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
                           "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
     {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
