@@ -1849,13 +1849,15 @@ bool NoteAutosave(const CFennix* doc, const QString& job, const QByteArray& hash
     return WriteAutosaved(hash, note);
 }
 
-// The job an autosave of doc is of: the registered document's file, or for a job given back with
-// no file the file its document holds, as its runs' records say (empty: none).
+// The job an autosave of doc is of: the registered document's file (or, on an autosave, the job
+// its runs record), or for a job given back with no file the file its document holds, as its
+// runs' records say (empty: none).
 QString AutosavedJob(const CFennix* doc)
 {
     if (!doc || doc != gf_GetFennix())
         return QString();
-    return JobFileOf(doc, gf_GetCurFileName());
+    const QString file = gf_GetCurFileName();
+    return file.isEmpty() ? gf_DocumentJobFile() : JobFileOf(doc, file);
 }
 
 } // namespace
