@@ -432,6 +432,9 @@ struct LeftOnDoc : CFennix::Session
     // The job came back without its file, which stands (saved since by another): its runs are
     // still that file's job, though no save writes over it unasked.
     QString jobFile;
+    // Or the document was opened from this autosave, whose note names jobFile (jobId: that file
+    // as the kernel knew it): its runs are that job's while the document is on the autosave.
+    QString autosave, jobId;
     // What a save with no one to ask refused: the next run's start tells it.
     QString untold{};
 
@@ -463,6 +466,33 @@ LeftOnDoc* LeftOn(const CFennix* doc, bool make)
     LeftOnDoc* made = on.get();
     doc->SetSession(std::move(on));
     return made;
+}
+
+// The file of a job where it stands now: its path, else the file it was renamed to in its
+// folder (id: the file as the kernel knew it; empty: none).
+QString JobFileNow(const QString& path, const QString& id)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return path;
+    if (path.isEmpty() || id.isEmpty())
+        return QString();
+    return gf_FileInFolderKnownAs(QFileInfo(path).absolutePath(), id);
+}
+
+// The job's file a run on doc (docPath its file) is of: its own; for a job given back without
+// its file, or opened from its autosave while the document is on that file, the job's file.
+QString JobFileOf(const CFennix* doc, const QString& docPath)
+{
+    if (const LeftOnDoc* on = LeftOn(doc, false);
+        on && !on->jobFile.isEmpty() && (docPath.isEmpty() || DocFile(docPath) == on->autosave)) {
+        if (on->autosave.isEmpty())
+            return on->jobFile;
+        const QString now = JobFileNow(on->jobFile, on->jobId);
+        return now.isEmpty() ? on->jobFile : now;
+    }
+    if (docPath.isEmpty() && doc && doc == gf_GetFennix())
+        return gf_DocumentJobFile();
+    return docPath;
 }
 
 // A record as one run's: its place and its run's key.
@@ -1813,21 +1843,27 @@ bool NoteAutosave(const CFennix* doc, const QString& job, const QByteArray& hash
 {
     if (Autosaved before; ReadAutosaved(hash, before) && before.job == DocFile(job))
         return true;
-    Autosaved note{DocFile(job), FileId(job), FileClockNs(), {}};
+    // The job's file renamed away since the document was opened from it or saved to it is known
+    // by what it was then: a run on it is of this autosave's job.
+    QString id = FileId(job);
+    if (id.isEmpty())
+        id = gf_NotedFileId(job);
+    Autosaved note{DocFile(job), id, FileClockNs(), {}};
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Kept& k : on->kept)
             note.held.insert(k.key);
     return WriteAutosaved(hash, note);
 }
 
-// The job an autosave of doc is of: the registered document's file, or for a job given back with
-// no file the file its document holds, as its runs' records say (empty: none).
+// The job an autosave of doc is of: the registered document's file (or, on an autosave, the job
+// its runs record), or for a job given back with no file the file its document holds, as its
+// runs' records say (empty: none).
 QString AutosavedJob(const CFennix* doc)
 {
     if (!doc || doc != gf_GetFennix())
         return QString();
     const QString file = gf_GetCurFileName();
-    return file.isEmpty() ? gf_DocumentJobFile() : file;
+    return file.isEmpty() ? gf_DocumentJobFile() : JobFileOf(doc, file);
 }
 
 } // namespace
@@ -1898,13 +1934,12 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
                           ? Refuse(doc, take->left, take->path, docPath)
                           : TakeIn(doc, take->path, take->left, true));
     }
-    // A job given back without its file names that file still (the one its document holds the
-    // lock of): its lock and a second program on it see this run's values.
-    QString jobPath = docPath;
-    if (const LeftOnDoc* given = docPath.isEmpty() ? LeftOn(doc, false) : nullptr; given && !given->jobFile.isEmpty())
-        jobPath = given->jobFile;
-    else if (docPath.isEmpty() && doc && doc == gf_GetFennix())
-        jobPath = gf_DocumentJobFile();
+    // A job given back without its file, or on its autosave, names the job's file still (the
+    // one its document holds the lock of): its lock and a second program on it see this run's
+    // values.
+    const QString jobPath = JobFileOf(doc, docPath);
+    if (!docPath.isEmpty() && jobPath != docPath && doc == gf_GetFennix())
+        gf_HoldDocumentJob(jobPath);
     const QString path = FreeRecordPath(PathFor(jobPath, doc), doc, jobPath);
     // A pipe, a device or a link where the record goes is left alone: the record goes where the
     // program keeps its own, and the operator learns why the name is not used, once.
@@ -2577,6 +2612,13 @@ QString gf_SettleLeftRun(CFennix* doc, const QString& docPath, const std::functi
         notes << settled;
     if (const QString ended = EndedNotes(doc, docPath, hash, {}, ofJob); !ended.isEmpty())
         notes << ended;
+    // An autosave is its job as it stood: runs on it are that job's, recorded and held there.
+    if (Autosaved a; !hash.isEmpty() && ReadAutosaved(hash, a) && a.job != DocFile(docPath)) {
+        LeftOnDoc* on = LeftOn(doc, true);
+        on->jobFile = a.job;
+        on->jobId = a.jobId;
+        on->autosave = DocFile(docPath);
+    }
     return notes.join(QLatin1Char('\n'));
 }
 
@@ -2621,11 +2663,7 @@ bool NewestLeftJob(Found& out)
 // its folder (empty: none).
 QString HeldJobFile(const CRunRecord::Left& left)
 {
-    if (!left.docPath.isEmpty() && QFileInfo::exists(left.docPath))
-        return left.docPath;
-    if (left.docPath.isEmpty() || left.docId.isEmpty())
-        return QString();
-    return gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
+    return JobFileNow(left.docPath, left.docId);
 }
 
 } // namespace

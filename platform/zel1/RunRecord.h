@@ -32,7 +32,9 @@
 // since, and of those that stand (left, ended or live in another program), of runs the document
 // did not hold, and those another program's runs used past the document on the job's file before.
 // Those values, named to the operator of a document behind its job's file, are noted by the
-// file's content then: the job opened again from it refuses them.
+// file's content then: the job opened again from it refuses them. A document opened from an
+// autosave is the job its note names while it stands on that file: its runs record and hold the
+// job's file, as those of a job given back without its file do.
 //
 // The file stands beside the document ("job.tlx" keeps "job.tlx.run"), or, for a document
 // without a path, beside the first export file of its texts; where that folder takes no file,

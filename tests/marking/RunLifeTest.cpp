@@ -2373,6 +2373,20 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // the new name, and the file the document knew is found by what the run's saves made of it.
     {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
                           "home went on with part saves: that program marks the new file's 1001 and 1002 again"},
+    // A run on AUTOSAVE.TLX recorded that file only, not the job its note names; and the note of
+    // an autosave written after the job's file was renamed named no file the run knew. 38000264
+    // held already before (its autosave is killed now before AUTOSAVE.TLX is written).
+    {37000197, kEveryNow, "the job renamed and autosaved, a run on it killed while a program of another home saved a "
+                          "Save-pick file, the start on AUTOSAVE.TLX told nothing of that run, a full disk: a run with "
+                          "part saves marks its 1003 to 1005 again (needs steps 1, 5, 6, 10, 13 and more)"},
+    {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
+                          "AUTOSAVE.TLX only, so a second program on the job's own file (renamed) marks that run's 1006 "
+                          "to 1008 and 5003 to 5005 again"},
+    {42001276, kEveryNow, "a start on AUTOSAVE.TLX after a killed run, a Save pick, renames, a second program of this "
+                          "home marking with part saves inside a run: 5002 marked again"},
+    {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
+                          "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
+                          "only AUTOSAVE.TLX, as in 38000264)"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2395,31 +2409,20 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
                           "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
                           "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
-    // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind.
-    {37000197, kEveryNow, "the job renamed and autosaved, a run on it killed while a program of another home saved a "
-                          "Save-pick file, the start on AUTOSAVE.TLX told nothing of that run, a full disk: a run with "
-                          "part saves marks its 1003 to 1005 again (needs steps 1, 5, 6, 10, 13 and more)"},
     // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
-    // 30 minutes each (3,053 sequences, 8 broke); four are in kMendedSeeds.
-    {38000264, kEveryNow, "the job started on AUTOSAVE.TLX, saved there and run there: the runs' records name "
-                          "AUTOSAVE.TLX only, so a second program on the job's own file (renamed) marks that run's 1006 "
-                          "to 1008 and 5003 to 5005 again"},
+    // 30 minutes each (3,053 sequences, 8 broke); five are in kMendedSeeds.
     {39000638, kEveryNow, "a second program of this home marks a hard link of the job with part saves inside a run "
                           "here with part saves (the saves split the link): after a close, a run on the job's file "
                           "marks that program's 1001 and 5001 again"},
-    // These two break under load only (not replayed alone, on this tree nor on the one before).
+    // These two break under load only (not replayed alone, on this tree nor on the one before, nor
+    // twelve times at once on two cores once a run on AUTOSAVE.TLX was its job's).
     {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
     {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
                           "AUTOSAVE.TLX: its run marks 1005 again"},
     // Found in long mode on this stop's final tree from 42000000, 43000000 and 44000000 over every
-    // step kind, 30 minutes each (4,911 sequences, 5 broke).
-    {42001276, kEveryNow, "a start on AUTOSAVE.TLX after a killed run, a Save pick, renames, a second program of this "
-                          "home marking with part saves inside a run: 5002 marked again"},
+    // step kind, 30 minutes each (4,911 sequences, 5 broke); two are in kMendedSeeds.
     {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
                           "a document, an autosave: 1002 marked again (not read)"},
-    {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
-                          "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
-                          "only AUTOSAVE.TLX, as in 38000264)"},
     {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
                           "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
     // Found in long mode from 45100000 over every step kind (5 minutes, 159 sequences, 1 broke); it
@@ -2790,6 +2793,38 @@ TEST_F(RunLifeTest, AnAutosaveStandsOnlyWithItsNote)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Play(0, ALL, {full, edit, c.autosave, run, save, close, again}), std::string()) << c.name;
+}
+
+// The program started on AUTOSAVE.TLX holds the job its note names: a run there records that
+// job, so a second program on the job's own file (renamed or not) is neither given back the
+// record before that run nor marks its values, and the job's file opened here refuses them.
+TEST_F(RunLifeTest, ARunOnTheAutosaveIsItsJobsRun)
+{
+    Step ran, autosave, close, run, killed, rename, open, other, edit;
+    ran.kind = run.kind = killed.kind = RUN;
+    autosave.kind = AUTOSAVE;
+    close.kind = CLOSE;
+    close.startAutosave = killed.startAutosave = true;
+    killed.parts = 2;
+    killed.killPump = 3;
+    rename.kind = RENAME;
+    open.kind = OPEN;
+    other.kind = OTHER;
+    other.other = 1;
+    other.sameHome = true;
+    Step during = run;
+    during.duringAt = 1;
+    during.other = 1;
+    during.sameHome = true;
+    // The seeds answer No at the save questions: the job's file never holds the runs' values.
+    const struct { const char* name; unsigned seed; std::vector<Step> steps; } cases[] = {
+        {"a second program inside the next run", 3, {ran, autosave, close, run, during}},
+        {"a second program on the renamed job", 3, {ran, autosave, close, run, rename, other}},
+        {"the job opened after a run killed there", 18, {ran, autosave, rename, close, killed, open, run}},
+        {"a run killed on the job renamed before its autosave", 0, {ran, rename, autosave, edit, killed, run}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(c.seed, EVERY, c.steps), std::string()) << c.name;
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
