@@ -1097,6 +1097,43 @@ std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray&
     return out;
 }
 
+// The notes of ended runs whose job's own file, by its path, is the file at docPath (content
+// hash), put there since those runs began by no save of the job (a version of it put back, or
+// other bytes put over it) with a content none of their notes names: a content the job's file
+// had before a save those runs never saw, or another file's, holding none of their values.
+std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArray& hash, QSet<QByteArray>& keys,
+                                          qint64 since)
+{
+    std::vector<UsedNote> out;
+    const QString id = FileId(docPath);
+    const qint64 born = BornNs(docPath);
+    if (id.isEmpty() || hash.isEmpty() || born < 0)
+        return out;
+    const QString self = DocFile(docPath);
+    const QString folder = QFileInfo(docPath).absolutePath();
+    QSet<QString> read;   // a record's notes, one a content, name one job
+    for (const QString& at : EndedDirs(folder)) {
+        const QDir dir(at);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+            UsedNote note;
+            const QString path = dir.filePath(name);
+            const QString record = name.section(QLatin1Char('.'), 1);
+            if (read.contains(record) || (since >= 0 && BornNs(path) <= since) || !ReadNote(path, note) || note.saved)
+                continue;
+            read.insert(record);
+            if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
+                || note.held == hash || DocFile(note.job) != self || born < note.began * NS_PER_MS)
+                continue;
+            // A save of the job since wrote it there: a later version, which its notes settled on.
+            if (Follows(id, note.jobId, {folder}))
+                continue;
+            keys.insert(note.key);
+            out.push_back(std::move(note));
+        }
+    }
+    return out;
+}
+
 // An autosave is its job as it stood when it was written: what the job's runs used after that,
 // in any program, stays used where a file of its content is opened (runstore::Autosaved).
 
@@ -1144,6 +1181,8 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     QSet<QByteArray> keys;
     for (const UsedNote& note : notes)
         keys.insert(note.key);
+    for (UsedNote& note : NotesOfFilePutAtJob(docPath, hash, keys, since))
+        notes.push_back(std::move(note));
     const size_t firstOfSplit = notes.size();
     for (UsedNote& note : NotesOfSplitFile(docPath, hash, keys, since))
         notes.push_back(std::move(note));
