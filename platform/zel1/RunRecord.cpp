@@ -1100,8 +1100,9 @@ std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray&
 // The notes of ended runs whose job's own file, by its path, is the file at docPath (content
 // hash), put there since those runs began by no save of the job (a version of it put back, or
 // other bytes put over it) with a content none of their notes names: a content the job's file
-// had before a save those runs never saw, or another file's, holding none of their values.
-std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArray& hash, QSet<QByteArray>& keys,
+// had before a save those runs never saw, or another file's. Whether it holds their values is
+// read from its texts (a save that left no note that it follows the job is a later version).
+std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArray& hash, const QSet<QByteArray>& keys,
                                           qint64 since)
 {
     std::vector<UsedNote> out;
@@ -1127,7 +1128,6 @@ std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArr
             // A save of the job since wrote it there: a later version, which its notes settled on.
             if (Follows(id, note.jobId, {folder}))
                 continue;
-            keys.insert(note.key);
             out.push_back(std::move(note));
         }
     }
@@ -1168,6 +1168,20 @@ std::vector<UsedNote> NotesAfterAutosave(const Autosaved& a)
 
 // taking: the key of a record the document takes in, whose note it needs not.
 QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr);
+bool ComesTo(CEntity* text, const QSet<QString>& values);
+
+// Whether a text of doc, stepped on from where it stands, comes to one of values: doc holds
+// them not.
+bool DocComesTo(CFennix* doc, const QStringList& values)
+{
+    const QSet<QString> set(values.begin(), values.end());
+    for (const auto& [place, ent] : IndexTexts(doc)) {
+        const std::unique_ptr<CEntity> text(ent->GetSelfCopy());
+        if (ComesTo(text.get(), set))
+            return true;
+    }
+    return false;
+}
 
 // since: only the notes written after it (ns; -1: all).
 QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {},
@@ -1182,7 +1196,10 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     for (const UsedNote& note : notes)
         keys.insert(note.key);
     for (UsedNote& note : NotesOfFilePutAtJob(docPath, hash, keys, since))
-        notes.push_back(std::move(note));
+        if (DocComesTo(doc, note.values)) {
+            keys.insert(note.key);
+            notes.push_back(std::move(note));
+        }
     const size_t firstOfSplit = notes.size();
     for (UsedNote& note : NotesOfSplitFile(docPath, hash, keys, since))
         notes.push_back(std::move(note));
