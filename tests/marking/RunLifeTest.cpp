@@ -2378,7 +2378,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // the run on ln1, a branch of the job (the oracle kept it the job by its name).
     {33000074, kEveryNow, "hard links, ln1's bytes put over job.tlx (a file apart from the link since), another "
                           "program's run with part saves on ln1: a run here on job.tlx marks 1001 and 5001 again"},
-    // An earlier content of the job put back at its path, which no note of the run since names.
+    // An earlier content of the job put back at its path (a copy made before the runs, in 43000980),
+    // which no note of the runs since names.
+    {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
+                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
     {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
                           "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
                           "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
@@ -2422,8 +2425,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
                           "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
                           "only AUTOSAVE.TLX, as in 38000264)"},
-    {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
-                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
     {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
                           "home went on with part saves: that program marks the new file's 1001 and 1002 again"},
 };
