@@ -1084,21 +1084,12 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
     return out;
 }
 
-// The notes of ended runs on another name of the file at docPath (content hash) that a save
-// split from it: a hard link that a save through either name wrote anew. The file is then an
-// earlier content of that run's job, or a branch beside it, of a content no note names: it
-// holds none of the values. A file saves made of the note's job's own file is found by content,
-// and one put at the job's path by no save is not known as the job's by this.
-std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray& hash, QSet<QByteArray>& keys,
-                                       qint64 since)
+// The ended notes of the jobs of folder (beside them and in the state folder), one a record (a
+// record's notes, one a content, name one job), written after since (ns; -1: all), but those a
+// saved document left.
+std::vector<UsedNote> RecordNotes(const QString& folder, qint64 since)
 {
     std::vector<UsedNote> out;
-    const QString id = FileId(docPath);
-    if (id.isEmpty() || hash.isEmpty())
-        return out;
-    const QString folder = QFileInfo(docPath).absolutePath();
-    QHash<QString, bool> split;   // by the note's job's file, path and identity
-    // A record's ended notes, one a content, name one job: the first read answers for them all.
     QSet<QString> read;
     for (const QString& at : EndedDirs(folder)) {
         const QDir dir(at);
@@ -1109,20 +1100,68 @@ std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray&
             if (read.contains(record) || (since >= 0 && BornNs(path) <= since) || !ReadNote(path, note) || note.saved)
                 continue;
             read.insert(record);
-            if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
-                || note.held == hash)
-                continue;
-            const QString job = note.job + QLatin1Char('\n') + note.jobId;
-            auto known = split.find(job);
-            if (known == split.end()) {
-                const QStringList folders{folder, QFileInfo(note.job).absolutePath()};
-                known = split.insert(job, !Follows(id, note.jobId, folders) && OfOneFile(note.jobId, id, folders));
-            }
-            if (!*known)
-                continue;
-            keys.insert(note.key);
             out.push_back(std::move(note));
         }
+    }
+    return out;
+}
+
+// Of notes (RecordNotes), those of ended runs on another name of the file at docPath (content
+// hash) that a save split from it: a hard link that a save through either name wrote anew. The
+// file is then an earlier content of that run's job, or a branch beside it, of a content no note
+// names: it holds none of the values. A file saves made of the note's job's own file is found by
+// content, and one put at the job's path by no save by NotesOfFilePutAtJob.
+std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray& hash, QSet<QByteArray>& keys,
+                                       const std::vector<UsedNote>& notes)
+{
+    std::vector<UsedNote> out;
+    const QString id = FileId(docPath);
+    if (id.isEmpty() || hash.isEmpty())
+        return out;
+    const QString folder = QFileInfo(docPath).absolutePath();
+    QHash<QString, bool> split;   // by the note's job's file, path and identity
+    for (const UsedNote& note : notes) {
+        if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
+            || note.held == hash)
+            continue;
+        const QString job = note.job + QLatin1Char('\n') + note.jobId;
+        auto known = split.find(job);
+        if (known == split.end()) {
+            const QStringList folders{folder, QFileInfo(note.job).absolutePath()};
+            known = split.insert(job, !Follows(id, note.jobId, folders) && OfOneFile(note.jobId, id, folders));
+        }
+        if (!*known)
+            continue;
+        keys.insert(note.key);
+        out.push_back(note);
+    }
+    return out;
+}
+
+// Of notes (RecordNotes), those of ended runs whose job's own file, by its path, is the file at
+// docPath (content hash), put there since those runs began by no save of the job (a version of
+// it put back, or other bytes put over it) with a content none of their notes names: a content
+// the job's file had before a save those runs never saw, or another file's. Whether it holds
+// their values is read from its texts (a save that left no note that it follows the job is a
+// later version).
+std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArray& hash, const QSet<QByteArray>& keys,
+                                          const std::vector<UsedNote>& notes)
+{
+    std::vector<UsedNote> out;
+    const QString id = FileId(docPath);
+    const qint64 born = BornNs(docPath);
+    if (id.isEmpty() || hash.isEmpty() || born < 0)
+        return out;
+    const QString self = DocFile(docPath);
+    const QString folder = QFileInfo(docPath).absolutePath();
+    for (const UsedNote& note : notes) {
+        if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
+            || note.held == hash || DocFile(note.job) != self || born < note.began * NS_PER_MS)
+            continue;
+        // A save of the job since wrote it there: a later version, which its notes settled on.
+        if (Follows(id, note.jobId, {folder}))
+            continue;
+        out.push_back(note);
     }
     return out;
 }
@@ -1161,6 +1200,20 @@ std::vector<UsedNote> NotesAfterAutosave(const Autosaved& a)
 
 // taking: the key of a record the document takes in, whose note it needs not.
 QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr);
+bool ComesTo(CEntity* text, const QSet<QString>& values);
+
+// Whether a text of doc, stepped on from where it stands, comes to one of values: doc holds
+// them not.
+bool DocComesTo(CFennix* doc, const QStringList& values)
+{
+    const QSet<QString> set(values.begin(), values.end());
+    for (const auto& [place, ent] : IndexTexts(doc)) {
+        const std::unique_ptr<CEntity> text(ent->GetSelfCopy());
+        if (ComesTo(text.get(), set))
+            return true;
+    }
+    return false;
+}
 
 // since: only the notes written after it (ns; -1: all).
 QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {},
@@ -1174,8 +1227,15 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     QSet<QByteArray> keys;
     for (const UsedNote& note : notes)
         keys.insert(note.key);
+    const std::vector<UsedNote> recordNotes =
+        docPath.isEmpty() ? std::vector<UsedNote>() : RecordNotes(QFileInfo(docPath).absolutePath(), since);
+    for (UsedNote& note : NotesOfFilePutAtJob(docPath, hash, keys, recordNotes))
+        if (DocComesTo(doc, note.values)) {
+            keys.insert(note.key);
+            notes.push_back(std::move(note));
+        }
     const size_t firstOfSplit = notes.size();
-    for (UsedNote& note : NotesOfSplitFile(docPath, hash, keys, since))
+    for (UsedNote& note : NotesOfSplitFile(docPath, hash, keys, recordNotes))
         notes.push_back(std::move(note));
     const size_t firstAfterAutosave = notes.size();
     if (Autosaved autosaved; ReadAutosaved(hash, autosaved))

@@ -19,7 +19,8 @@
 // job (".tlxused", for programs of other users), by each content of the job's file it knew: a
 // copy of that file made while the values were unsaved in it refuses them later, and so does the
 // job's own file of any of them but the one that held the values as the record went (put back, or
-// the file a save replaced, which a hard link keeps). A save that ends a record with a text it
+// the file a save replaced, which a hard link keeps), and so does a file put at the job's path
+// since by no save of the job, of a content no note names. A save that ends a record with a text it
 // names deleted leaves the note for the content it wrote too, which holds none of its values.
 // A document that refused values, saved to a file, leaves the same note for that file's content
 // until a run on it carries them, and again once that run's record goes with the file past them:

@@ -1347,14 +1347,20 @@ protected:
         case COPY_OVER:
             if (a != b && !b.isEmpty()) {
                 const int j = JobOf(b), from = JobOf(a);
+                struct stat sa {}, sb {};
+                const bool oneFile = ::stat(QFile::encodeName(a).constData(), &sa) == 0
+                                     && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+                                     && sa.st_ino == sb.st_ino;
                 QFile::remove(b + QStringLiteral(".over"));
                 if (QFile::copy(a, b + QStringLiteral(".over")) && QFile::remove(b)
                     && QFile::rename(b + QStringLiteral(".over"), b)) {
                     log.push_back("    " + Name(a) + " put over " + Name(b));
                     // Another version of the job at a name its records know; at a name no
                     // program knew it by (a copy, or renamed unseen), gone with the file it
-                    // replaced, the file is a copy of the one put there.
-                    if (jobs[size_t(j)].names.count(b)) {
+                    // replaced, the file is a copy of the one put there. So it is where a and b
+                    // were names of one file: that file stands on at a, b is a byte copy of it
+                    // made now, a branch beside the job as any copy is.
+                    if (jobs[size_t(j)].names.count(b) && !oneFile) {
                         jobs[size_t(j)].next.clear();
                     } else {
                         pathJob[b] = NewJob(from);
@@ -2387,6 +2393,23 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
                           "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
                           "only AUTOSAVE.TLX, as in 38000264)"},
+    {39000638, kEveryNow, "a second program of this home marks a hard link of the job with part saves inside a run "
+                          "here with part saves (the saves split the link): after a close, a run on the job's file "
+                          "marks that program's 1001 and 5001 again"},
+    // ln1's bytes put over job.tlx while both named one file: job.tlx is a byte copy made before
+    // the run on ln1, a branch of the job (the oracle kept it the job by its name).
+    {33000074, kEveryNow, "hard links, ln1's bytes put over job.tlx (a file apart from the link since), another "
+                          "program's run with part saves on ln1: a run here on job.tlx marks 1001 and 5001 again"},
+    // An earlier content of the job put back at its path (a copy made before the runs, in 43000980),
+    // which no note of the runs since names.
+    {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
+                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
+    {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
+                          "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
+                          "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
+    // A run on AUTOSAVE.TLX killed and given back: its record now names the job's file.
+    {45100132, kEveryNow, "a start on AUTOSAVE.TLX, a run there killed and the job given back: a second program of this "
+                          "home on job.tlx marks that run's 1001, 1002, 5001 and 5002 again (as in 38000264)"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2397,38 +2420,20 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // today spelt out, so that the seeds keep their steps when more switches come).
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
     // Found over every step kind from 33000000, 34000000 and 35000000 (30 minutes each).
-    // Not the split link's cause: ln1's bytes put over job.tlx before the run make a byte copy made
-    // before it, which carries none by the program's rule; the oracle keeps it the job by its name.
-    {33000074, kEveryNow, "hard links, ln1's bytes put over job.tlx (a file apart from the link since), another "
-                          "program's run with part saves on ln1: a run here on job.tlx marks 1001 and 5001 again"},
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
     // Holds too with eight replays on one core, and with the second program's step put before
     // or after the run as fixed steps, mended or not: what depends on timing is not found yet.
     {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
-    {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
-                          "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
-                          "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
-    // Found in long mode on the final tree from 38000000, 39000000 and 40000000 over every step kind,
-    // 30 minutes each (3,053 sequences, 8 broke); five are in kMendedSeeds.
-    {39000638, kEveryNow, "a second program of this home marks a hard link of the job with part saves inside a run "
-                          "here with part saves (the saves split the link): after a close, a run on the job's file "
-                          "marks that program's 1001 and 5001 again"},
     // These two break under load only (not replayed alone, on this tree nor on the one before, nor
     // twelve times at once on two cores once a run on AUTOSAVE.TLX was its job's).
     {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
     {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
                           "AUTOSAVE.TLX: its run marks 1005 again"},
     // Found in long mode on this stop's final tree from 42000000, 43000000 and 44000000 over every
-    // step kind, 30 minutes each (4,911 sequences, 5 broke); two are in kMendedSeeds.
+    // step kind, 30 minutes each (4,911 sequences, 5 broke); four are in kMendedSeeds.
     {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
                           "a document, an autosave: 1002 marked again (not read)"},
-    {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
-                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
-    // Found in long mode from 45100000 over every step kind (5 minutes, 159 sequences, 1 broke); it
-    // breaks on the tree before too.
-    {45100132, kEveryNow, "a start on AUTOSAVE.TLX, a run there killed and the job given back: a second program of this "
-                          "home on job.tlx marks that run's 1001, 1002, 5001 and 5002 again (as in 38000264)"},
 };
 
 
@@ -2718,6 +2723,79 @@ TEST_F(RunLifeTest, ACopyOfAnEarlierContentOfTheJobMadeAfterItsRunRefusesThatRun
     };
     for (const auto& c : cases)
         EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
+}
+
+// The bytes of one name of a hard link put over its other name (a copy beside it, renamed over
+// it) make that name a file of its own, a byte copy made before any run: a run through either
+// name, here or in another program, leaves the other free to mark the same values.
+TEST_F(RunLifeTest, ALinksBytesPutOverItsOtherNameBranchTheJobThere)
+{
+    // Files go by name: job.tlx, ln1.tlx.
+    Step link, copyOver, close, here, other;
+    link.kind = LINK;
+    copyOver.kind = COPY_OVER;
+    copyOver.pick = 1;   // ln1.tlx over job.tlx
+    copyOver.pick2 = 0;
+    close.kind = CLOSE;
+    here.kind = RUN;
+    here.parts = 2;
+    here.saveEach = true;
+    other.kind = OTHER;
+    other.pick = 1;      // ln1.tlx
+    other.other = 1;     // marks
+    other.otherParts = 2;
+    other.otherSaveEach = true;
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"another program on the link, then a run here on the job", {link, copyOver, close, other, here}},
+        {"a run here on the job, then another program on the link", {link, copyOver, close, here, other}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name;
+}
+
+// An earlier content of the job put back at its path: the job's file written anew by a save
+// between that content and a run (a part save marking only the square, or the operator's), so no
+// note of the run names it. Opened there again, it marks none of the run's values.
+TEST_F(RunLifeTest, AnEarlierContentPutBackAtTheJobsPathRefusesTheValuesOfRunsSinceItsNextSave)
+{
+    Step link, rename, copy, square, edit, save, run;
+    link.kind = LINK;
+    rename.kind = RENAME;   // job.tlx, the first file
+    copy.kind = COPY;
+    square.kind = run.kind = RUN;
+    square.saveEach = run.saveEach = true;
+    square.picked = 2;      // the square only
+    edit.kind = EDIT;
+    save.kind = SAVE;
+    auto over = [](int from, int to) {
+        Step s;
+        s.kind = COPY_OVER;
+        s.pick = from;
+        s.pick2 = to;
+        return s;
+    };
+    auto marks = [](int pick, bool sameHome) {
+        Step s;
+        s.kind = OTHER;
+        s.pick = pick;
+        s.other = 1;
+        s.sameHome = sameHome;
+        s.otherParts = 2;
+        return s;
+    };
+    for (const bool sameHome : {true, false}) {
+        const struct { const char* name; std::vector<Step> steps; } cases[] = {
+            // job.tlx, ln1.tlx, mv2.tlx after the first part save
+            {"renamed away while held, a link keeps it", {link, rename, square, run, over(1, 0), marks(0, sameHome)}},
+            // job.tlx, ln1.tlx
+            {"a link a part save split", {link, square, run, over(1, 0), marks(0, sameHome)}},
+            // cp1.tlx, job.tlx
+            {"a copy, a part save", {copy, square, run, over(0, 1), marks(1, sameHome)}},
+            {"a copy, the operator's save", {copy, edit, save, run, over(0, 1), marks(1, sameHome)}},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(Play(0, ALL, c.steps), std::string()) << c.name << (sameHome ? ", same home" : ", other home");
+    }
 }
 
 // A save through one name of a hard link to the job writes the job anew there: the other name
