@@ -1132,12 +1132,44 @@ std::vector<UsedNote> NotesAfterAutosave(const Autosaved& a)
 // taking: the key of a record the document takes in, whose note it needs not.
 QSet<QString> UsedOnDoc(const LeftOnDoc& on, qint64* began = nullptr);
 
+// A record doc takes in (taking) or keeps, left refused by a document before, noted its values
+// for the content that document saved or ran from: told used then, they stay refused where
+// that content comes back as the job, past them, and a text set back onto one marks it not.
+// Without a word: they were told. NotesFor passes such notes over for the job's own file,
+// which the record stays for.
+void RefuseHeldRecordsNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking,
+                            qint64 since)
+{
+    LeftOnDoc* on = LeftOn(doc, false);
+    QSet<QByteArray> keys;
+    if (!taking.isEmpty())
+        keys.insert(taking);
+    if (on)
+        for (const Kept& k : on->kept)
+            keys.insert(k.key);
+    if (docPath.isEmpty() || hash.isEmpty() || keys.isEmpty())
+        return;
+    for (const QString& at : EndedDirs(QFileInfo(docPath).absolutePath()))
+        for (const QByteArray& key : keys) {
+            const QString path = QDir(at).filePath(QString::fromLatin1(hash.toHex() + '.' + key.toHex()));
+            UsedNote note;
+            const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
+            if ((on && on->told.contains(told)) || (since >= 0 && BornNs(path) <= since) || !ReadNote(path, note)
+                || note.key != key)
+                continue;
+            note.ranges.clear();
+            on = LeftOn(doc, true);
+            on->RefuseNote(note, told);
+        }
+}
+
 // since: only the notes written after it (ns; -1: all).
 QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {},
                    bool ofJob = false, qint64 since = -1)
 {
     if (!doc)
         return QString();
+    RefuseHeldRecordsNotes(doc, docPath, hash, taking, since);
     QStringList lines;
     std::optional<QSet<QString>> usedOnDoc;
     std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob, since);

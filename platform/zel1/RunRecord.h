@@ -23,7 +23,8 @@
 // names deleted leaves the note for the content it wrote too, which holds none of its values.
 // A document that
 // refused values, saved to a file, leaves the same note for that file's content until a run on it
-// carries them. A save of the job's file appends that content to the records of the file that
+// carries them; the record it refused, taken in later where such a note stands, leaves its
+// values refused there (told once), so that a text set back onto one marks it not. A save of the job's file appends that content to the records of the file that
 // stand (ENTRY_CARRIED: refused there, never taken back; ENTRY_SAVED where the saving document
 // refused the record), and notes in the state folder ("follows") which file it wrote in place of
 // which, so that a record keeps naming the job's file through saves. An autosave is its job as

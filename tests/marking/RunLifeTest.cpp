@@ -2365,6 +2365,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "1001, below a run on the job"},
     {37000225, kEveryNow, "a group, a hard link, a save, second programs inside fly runs with part saves, a close killed "
                           "at a record write, more links: a run by input marks 1001 and 5001 again"},
+    // A record refused and told, taken in from its job's file at the next start: its values
+    // were refused no more after a set back.
+    {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
+                          "a document, an autosave: 1002 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2410,8 +2414,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // step kind, 30 minutes each (4,911 sequences, 5 broke).
     {42001276, kEveryNow, "a start on AUTOSAVE.TLX after a killed run, a Save pick, renames, a second program of this "
                           "home marking with part saves inside a run: 5002 marked again"},
-    {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
-                          "a document, an autosave: 1002 marked again (not read)"},
     {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
                           "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
                           "only AUTOSAVE.TLX, as in 38000264)"},
@@ -3020,4 +3022,25 @@ TEST_F(RunLifeTest, AValueCutShortAtAnOrderlyEndIsNotPassedOverLater)
 {
     const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
     EXPECT_EQ(Play(40000469, on, Generate(40000469, on, kSteps)), std::string());
+}
+
+// Seed 42001345's cause: a document with edits refuses another program's ended record of its
+// job, told its values stay used, and is dropped at the exit, saved or not. The start takes that
+// record in from the file it knows, past its values; the serial set back by two, a run marks
+// none of them.
+TEST_F(RunLifeTest, ValuesToldUsedWhenARecordWasRefusedStayUsedWhereItIsTakenInLater)
+{
+    Step other, edit, run, exit, back, again;
+    other.kind = OTHER;
+    other.other = 1;   // marks job.tlx
+    other.sameHome = true;
+    other.otherParts = 3;
+    run.kind = again.kind = RUN;
+    again.parts = 2;
+    exit.kind = EXIT;
+    back.kind = SET_SERIAL;
+    back.serialBy = -2;
+    // The seeds answer the save question at the exit No, then Yes.
+    for (unsigned seed : {0u, 1u})
+        EXPECT_EQ(Play(seed, ALL, {other, edit, run, exit, back, again}), std::string()) << seed;
 }
