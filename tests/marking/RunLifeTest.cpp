@@ -2369,6 +2369,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // were refused no more after a set back.
     {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
                           "a document, an autosave: 1002 marked again"},
+    // The job's file put back to its content from before two runs that each saved it anew as they
+    // began, the first using none: no record knew that content.
+    {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
+                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2417,8 +2421,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {43000482, kEveryNow, "a start on AUTOSAVE.TLX and a run there: a second program of this home on job.tlx is given "
                           "back the record before that run and marks its 1004 again (the runs on AUTOSAVE.TLX name "
                           "only AUTOSAVE.TLX, as in 38000264)"},
-    {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
-                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
     {44000442, kEveryNow, "a Save pick of the texts from a document behind its job's file, which a program of another "
                           "home went on with part saves: that program marks the new file's 1001 and 1002 again"},
 };
@@ -3043,4 +3045,28 @@ TEST_F(RunLifeTest, ValuesToldUsedWhenARecordWasRefusedStayUsedWhereItIsTakenInL
     // The seeds answer the save question at the exit No, then Yes.
     for (unsigned seed : {0u, 1u})
         EXPECT_EQ(Play(seed, ALL, {other, edit, run, exit, back, again}), std::string()) << seed;
+}
+
+// Seed 43000980's cause: a byte copy of the job's file made before two runs with part saves,
+// each of which saved the file anew as it began, put back over it: an earlier version of the
+// job, it marks none of the later run's values. The run before used none (its one part cut
+// short), so no note of it names the content it began from.
+TEST_F(RunLifeTest, TheJobsFileFromBeforeTwoRunsPutBackMarksNoneOfTheirValues)
+{
+    Step on, copy, cut, edit, run, over, close, again;
+    on.kind = SET_SERIAL;
+    on.serialBy = 3;   // unsaved: the first run's reset of the count saves the job anew
+    copy.kind = COPY;  // cp1.tlx
+    cut.kind = run.kind = again.kind = RUN;
+    cut.saveEach = run.saveEach = true;
+    cut.runKind = FLY;
+    cut.parts = 3;
+    cut.stopAt = 3;
+    run.parts = 4;     // after the edit, its reset of the count saves the job anew too
+    over.kind = COPY_OVER;
+    over.pick2 = 1;    // cp1.tlx over job.tlx
+    close.kind = CLOSE;
+    again.parts = 5;
+    // The seed answers the save question at the close No.
+    EXPECT_EQ(Play(2, ALL, {on, copy, cut, edit, run, over, close, again}), std::string());
 }
