@@ -2369,10 +2369,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // were refused no more after a set back.
     {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
                           "a document, an autosave: 1002 marked again"},
-    // The job's file put back to its content from before two runs that each saved it anew as they
-    // began, the first using none: no record knew that content.
+    // The job's file put back to its content from before a run that used nothing and saved it
+    // anew as it began, then a run that marked: no record knew that content.
     {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
                           "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again"},
+    {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
+                          "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
+                          "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2392,9 +2395,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // or after the run as fixed steps, mended or not: what depends on timing is not found yet.
     {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
-    {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
-                          "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
-                          "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
     // Found in long mode on this stop's tree from 36000000 and 37000000 over every step kind.
     {37000197, kEveryNow, "the job renamed and autosaved, a run on it killed while a program of another home saved a "
                           "Save-pick file, the start on AUTOSAVE.TLX told nothing of that run, a full disk: a run with "
@@ -3069,4 +3069,15 @@ TEST_F(RunLifeTest, TheJobsFileFromBeforeTwoRunsPutBackMarksNoneOfTheirValues)
     again.parts = 5;
     // The seed answers the save question at the close No.
     EXPECT_EQ(Play(2, ALL, {on, copy, cut, edit, run, over, close, again}), std::string());
+}
+
+// Seed 35000324's first ten steps, of the same cause: job.tlx renamed away (a hard link keeps
+// that file), part saves write a new job.tlx, a run that uses nothing and one that marks, the
+// link put over job.tlx. Opened again from the disk, that content marks none of those values.
+TEST_F(RunLifeTest, TheJobsFileFromBeforeARunThatUsedNothingPutBackMarksNoneOfTheNextRunsValues)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    const std::vector<Step> all = Generate(35000324, on, kSteps);
+    ASSERT_TRUE(all.size() >= 10 && all[5].kind == COPY_OVER && all[9].kind == RUN);
+    EXPECT_EQ(Play(35000324, on, {all.begin(), all.begin() + 10}), std::string());
 }
