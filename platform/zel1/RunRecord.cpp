@@ -390,6 +390,20 @@ struct LeftOnDoc : CFennix::Session
     // The files this document was opened from and saved to, with their content then: records
     // of runs on them since are of the job the document holds.
     std::vector<std::pair<QString, QByteArray>> origins;
+    // The contents of the job's files the runs on this document began from or carried, the
+    // newest last: a later run on the same file carries them as well.
+    std::vector<std::pair<QString, QByteArray>> ranFrom;
+
+    void RanFrom(const QString& path, const QByteArray& hash)
+    {
+        if (hash.isEmpty())
+            return;
+        const std::pair<QString, QByteArray> r{path, hash};
+        ranFrom.erase(std::remove(ranFrom.begin(), ranFrom.end(), r), ranFrom.end());
+        ranFrom.push_back(r);
+        if (ranFrom.size() > MAX_CARRIED_HASHES)
+            ranFrom.erase(ranFrom.begin());
+    }
 
     void Origin(const QString& path, const QByteArray& hash)
     {
@@ -1215,12 +1229,44 @@ bool DocComesTo(CFennix* doc, const QStringList& values)
     return false;
 }
 
+// A record doc takes in (taking) or keeps, left refused by a document before, noted its values
+// for the content that document saved or ran from: told used then, they stay refused where
+// that content comes back as the job, past them, and a text set back onto one marks it not.
+// Without a word: they were told. NotesFor passes such notes over for the job's own file,
+// which the record stays for.
+void RefuseHeldRecordsNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking,
+                            qint64 since)
+{
+    LeftOnDoc* on = LeftOn(doc, false);
+    QSet<QByteArray> keys;
+    if (!taking.isEmpty())
+        keys.insert(taking);
+    if (on)
+        for (const Kept& k : on->kept)
+            keys.insert(k.key);
+    if (docPath.isEmpty() || hash.isEmpty() || keys.isEmpty())
+        return;
+    for (const QString& at : EndedDirs(QFileInfo(docPath).absolutePath()))
+        for (const QByteArray& key : keys) {
+            const QString path = QDir(at).filePath(QString::fromLatin1(hash.toHex() + '.' + key.toHex()));
+            UsedNote note;
+            const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
+            if ((on && on->told.contains(told)) || (since >= 0 && BornNs(path) <= since) || !ReadNote(path, note)
+                || note.key != key)
+                continue;
+            note.ranges.clear();
+            on = LeftOn(doc, true);
+            on->RefuseNote(note, told);
+        }
+}
+
 // since: only the notes written after it (ns; -1: all).
 QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {},
                    bool ofJob = false, qint64 since = -1)
 {
     if (!doc)
         return QString();
+    RefuseHeldRecordsNotes(doc, docPath, hash, taking, since);
     QStringList lines;
     std::optional<QSet<QString>> usedOnDoc;
     std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob, since);
@@ -2036,11 +2082,21 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         m_refused.sort();
         m_carriedHashes = KnownOnDoc(*on);
         // The job's file as the document had it before its last save (a reset of the count
-        // saves it as a run begins): put back, it holds none of this run's values.
+        // saves it as a run begins), and as the runs on it before began from or carried (a run
+        // that used nothing leaves no note of them): put back, it holds none of this run's values.
         for (const auto& [file, was] : on->origins)
             if (file == m_strDocPath && was != m_diskHash
                 && std::find(m_carriedHashes.begin(), m_carriedHashes.end(), was) == m_carriedHashes.end())
                 m_carriedHashes.push_back(was);
+        for (auto it = on->ranFrom.rbegin(); it != on->ranFrom.rend() && m_carriedHashes.size() < MAX_CARRIED_HASHES; ++it)
+            if (it->first == m_strDocPath && it->second != m_diskHash
+                && std::find(m_carriedHashes.begin(), m_carriedHashes.end(), it->second) == m_carriedHashes.end())
+                m_carriedHashes.push_back(it->second);
+    }
+    if (LeftOnDoc* on = doc && !m_strDocPath.isEmpty() ? LeftOn(doc, true) : nullptr) {
+        on->RanFrom(m_strDocPath, m_diskHash);
+        for (const QByteArray& was : m_carriedHashes)
+            on->RanFrom(m_strDocPath, was);
     }
     if (doc && !path.isEmpty()) {
         for (const auto& [at, ent] : IndexTexts(doc))

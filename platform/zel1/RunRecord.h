@@ -24,12 +24,13 @@
 // names deleted leaves the note for the content it wrote too, which holds none of its values.
 // A document that refused values, saved to a file, leaves the same note for that file's content
 // until a run on it carries them, and again once that run's record goes with the file past them:
-// a text set back onto one is refused. A save of the job's file appends that content to the
-// records of the file that stand (ENTRY_CARRIED: refused there, never taken back; ENTRY_SAVED
-// where the saving document refused the record), and notes in the state folder ("follows") which
-// file it wrote in place of which, so that a record keeps naming the job's file through saves.
-// An autosave is its job as it stood when written: a file of its content refuses the values of
-// the job's records that went
+// a text set back onto one is refused. The record it refused, taken in later where such a note
+// stands, leaves its values refused there (told once). A save of the job's file appends that
+// content to the records of the file that stand (ENTRY_CARRIED: refused there, never taken back;
+// ENTRY_SAVED where the saving document refused the record), and notes in the state folder
+// ("follows") which file it wrote in place of which, so that a record keeps naming the job's file
+// through saves. An autosave is its job as it stood when written: a file of its content refuses
+// the values of the job's records that went
 // since, and of those that stand (left, ended or live in another program), of runs the document
 // did not hold, and those another program's runs used past the document on the job's file before.
 // Those values, named to the operator of a document behind its job's file, are noted by the
@@ -170,8 +171,9 @@ public:
         QByteArray diskHash;      // the file's content at the run's start (empty: no file)
         QByteArray copy;          // the document as the run had it (empty: the file diskHash names)
         std::vector<QByteArray> savedHashes;   // each part save's content
-        // Contents of the job's file that the records this run carries on knew: a file of one
-        // of them refuses the values, and takes nothing back.
+        // Contents of the job's file that the records this run carries on knew, and those the
+        // runs on the document before it began from: a file of one of them refuses the values,
+        // and takes nothing back.
         std::vector<QByteArray> carriedHashes;
         // Contents the job taken back from this record was saved as to other files than its own:
         // a run there goes on from this record and carries it.

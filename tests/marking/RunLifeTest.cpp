@@ -2401,15 +2401,20 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {33000074, kEveryNow, "hard links, ln1's bytes put over job.tlx (a file apart from the link since), another "
                           "program's run with part saves on ln1: a run here on job.tlx marks 1001 and 5001 again"},
     // An earlier content of the job put back at its path (a copy made before the runs, in 43000980),
-    // which no note of the runs since names.
+    // which no note of the runs since named: the runs carry the contents the runs before them on
+    // the document began from.
     {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
-                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again (not read)"},
+                          "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again"},
     {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
                           "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
                           "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
     // A run on AUTOSAVE.TLX killed and given back: its record now names the job's file.
     {45100132, kEveryNow, "a start on AUTOSAVE.TLX, a run there killed and the job given back: a second program of this "
                           "home on job.tlx marks that run's 1001, 1002, 5001 and 5002 again (as in 38000264)"},
+    // A record refused and told, taken in from its job's file at the next start: its values
+    // were refused no more after a set back.
+    {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
+                          "a document, an autosave: 1002 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2431,9 +2436,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
                           "AUTOSAVE.TLX: its run marks 1005 again"},
     // Found in long mode on this stop's final tree from 42000000, 43000000 and 44000000 over every
-    // step kind, 30 minutes each (4,911 sequences, 5 broke); four are in kMendedSeeds.
-    {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
-                          "a document, an autosave: 1002 marked again (not read)"},
+    // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
 };
 
 
@@ -3187,4 +3190,60 @@ TEST_F(RunLifeTest, AValueToldUsedStaysUsedAfterTheRunThatCarriedItEndedItsRecor
     ASSERT_EQ(all[11].kind, SET_SERIAL);
     ASSERT_EQ(all[13].kind, RUN);
     EXPECT_EQ(Play(41200202, on, {all[7], all[8], all[10], all[11], all[13]}), std::string());
+}
+
+// Seed 42001345's cause: a document with edits refuses another program's ended record of its
+// job, told its values stay used, and is dropped at the exit, saved or not. The start takes that
+// record in from the file it knows, past its values; the serial set back by two, a run marks
+// none of them.
+TEST_F(RunLifeTest, ValuesToldUsedWhenARecordWasRefusedStayUsedWhereItIsTakenInLater)
+{
+    Step other, edit, run, exit, back, again;
+    other.kind = OTHER;
+    other.other = 1;   // marks job.tlx
+    other.sameHome = true;
+    other.otherParts = 3;
+    run.kind = again.kind = RUN;
+    again.parts = 2;
+    exit.kind = EXIT;
+    back.kind = SET_SERIAL;
+    back.serialBy = -2;
+    // The seeds answer the save question at the exit No, then Yes.
+    for (unsigned seed : {0u, 1u})
+        EXPECT_EQ(Play(seed, ALL, {other, edit, run, exit, back, again}), std::string()) << seed;
+}
+
+// Seed 43000980's cause: a byte copy of the job's file made before two runs with part saves,
+// each of which saved the file anew as it began, put back over it: an earlier version of the
+// job, it marks none of the later run's values. The run before used none (its one part cut
+// short), so no note of it names the content it began from.
+TEST_F(RunLifeTest, TheJobsFileFromBeforeTwoRunsPutBackMarksNoneOfTheirValues)
+{
+    Step on, copy, cut, edit, run, over, close, again;
+    on.kind = SET_SERIAL;
+    on.serialBy = 3;   // unsaved: the first run's reset of the count saves the job anew
+    copy.kind = COPY;  // cp1.tlx
+    cut.kind = run.kind = again.kind = RUN;
+    cut.saveEach = run.saveEach = true;
+    cut.runKind = FLY;
+    cut.parts = 3;
+    cut.stopAt = 3;
+    run.parts = 4;     // after the edit, its reset of the count saves the job anew too
+    over.kind = COPY_OVER;
+    over.pick2 = 1;    // cp1.tlx over job.tlx
+    close.kind = CLOSE;
+    again.parts = 5;
+    // The seed answers the save question at the close No.
+    EXPECT_EQ(Play(2, ALL, {on, copy, cut, edit, run, over, close, again}), std::string());
+}
+
+// Seed 35000324's first ten steps, of the same cause: job.tlx renamed away (a hard link keeps
+// that file), part saves write a new job.tlx, a run that uses nothing and one that marks, the
+// link put over job.tlx. Opened again from the disk, that content marks none of those values.
+TEST_F(RunLifeTest, TheJobsFileFromBeforeARunThatUsedNothingPutBackMarksNoneOfTheNextRunsValues)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    const std::vector<Step> all = Generate(35000324, on, kSteps);
+    ASSERT_TRUE(all.size() >= 10 && all[5].kind == COPY_OVER && all[9].kind == RUN);
+    EXPECT_EQ(Play(35000324, on, {all.begin(), all.begin() + 10}), std::string());
 }
