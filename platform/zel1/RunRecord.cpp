@@ -390,20 +390,6 @@ struct LeftOnDoc : CFennix::Session
     // The files this document was opened from and saved to, with their content then: records
     // of runs on them since are of the job the document holds.
     std::vector<std::pair<QString, QByteArray>> origins;
-    // The contents of the job's files the runs on this document began from or carried, the
-    // newest last: a later run on the same file carries them as well.
-    std::vector<std::pair<QString, QByteArray>> ranFrom;
-
-    void RanFrom(const QString& path, const QByteArray& hash)
-    {
-        if (hash.isEmpty())
-            return;
-        const std::pair<QString, QByteArray> r{path, hash};
-        ranFrom.erase(std::remove(ranFrom.begin(), ranFrom.end(), r), ranFrom.end());
-        ranFrom.push_back(r);
-        if (ranFrom.size() > MAX_CARRIED_HASHES)
-            ranFrom.erase(ranFrom.begin());
-    }
 
     void Origin(const QString& path, const QByteArray& hash)
     {
@@ -2082,21 +2068,11 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         m_refused.sort();
         m_carriedHashes = KnownOnDoc(*on);
         // The job's file as the document had it before its last save (a reset of the count
-        // saves it as a run begins), and as the runs on it before began from or carried (a run
-        // that used nothing leaves no note of them): put back, it holds none of this run's values.
+        // saves it as a run begins): put back, it holds none of this run's values.
         for (const auto& [file, was] : on->origins)
             if (file == m_strDocPath && was != m_diskHash
                 && std::find(m_carriedHashes.begin(), m_carriedHashes.end(), was) == m_carriedHashes.end())
                 m_carriedHashes.push_back(was);
-        for (auto it = on->ranFrom.rbegin(); it != on->ranFrom.rend() && m_carriedHashes.size() < MAX_CARRIED_HASHES; ++it)
-            if (it->first == m_strDocPath && it->second != m_diskHash
-                && std::find(m_carriedHashes.begin(), m_carriedHashes.end(), it->second) == m_carriedHashes.end())
-                m_carriedHashes.push_back(it->second);
-    }
-    if (LeftOnDoc* on = doc && !m_strDocPath.isEmpty() ? LeftOn(doc, true) : nullptr) {
-        on->RanFrom(m_strDocPath, m_diskHash);
-        for (const QByteArray& was : m_carriedHashes)
-            on->RanFrom(m_strDocPath, was);
     }
     if (doc && !path.isEmpty()) {
         for (const auto& [at, ent] : IndexTexts(doc))

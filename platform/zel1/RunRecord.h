@@ -171,9 +171,8 @@ public:
         QByteArray diskHash;      // the file's content at the run's start (empty: no file)
         QByteArray copy;          // the document as the run had it (empty: the file diskHash names)
         std::vector<QByteArray> savedHashes;   // each part save's content
-        // Contents of the job's file that the records this run carries on knew, and those the
-        // runs on the document before it began from: a file of one of them refuses the values,
-        // and takes nothing back.
+        // Contents of the job's file that the records this run carries on knew: a file of one
+        // of them refuses the values, and takes nothing back.
         std::vector<QByteArray> carriedHashes;
         // Contents the job taken back from this record was saved as to other files than its own:
         // a run there goes on from this record and carries it.

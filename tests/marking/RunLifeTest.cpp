@@ -2401,8 +2401,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {33000074, kEveryNow, "hard links, ln1's bytes put over job.tlx (a file apart from the link since), another "
                           "program's run with part saves on ln1: a run here on job.tlx marks 1001 and 5001 again"},
     // An earlier content of the job put back at its path (a copy made before the runs, in 43000980),
-    // which no note of the runs since named: the runs carry the contents the runs before them on
-    // the document began from.
+    // which no note of the runs since names: it refuses the values its texts come to.
     {43000980, kEveryNow, "copies put over files, Save As, a run killed while a program of another home marked, a start "
                           "on AUTOSAVE.TLX: 1004 and 5001 to 5004 marked again"},
     {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
