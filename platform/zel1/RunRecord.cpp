@@ -2808,10 +2808,20 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
 void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver)
 {
     LeftOnDoc* left = LeftOn(doc, false);
-    if (!left || path.isEmpty() || left->OriginHash(path).isEmpty())
+    if (!left || path.isEmpty())
+        return;
+    const bool origin = !left->OriginHash(path).isEmpty();
+    // Or the file the document was opened from or saved to, renamed away since: the job's file
+    // still, whose runs elsewhere go on from what this save wrote.
+    const bool renamedOrigin = !origin && !savedOver.isEmpty()
+                               && std::any_of(left->origins.begin(), left->origins.end(), [&savedOver](const auto& o) {
+                                      return gf_NotedFileId(o.first) == savedOver;
+                                  });
+    if (!origin && !renamedOrigin)
         return;
     FollowSave(*left, savedOver, FileId(path), path);
-    left->Origin(path, gf_ContentHash(data));
+    if (origin)
+        left->Origin(path, gf_ContentHash(data));
 }
 
 void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,

@@ -2718,7 +2718,8 @@ TEST_F(JobLockTest, KeptOverAnotherProgramsRunThatRunsValuesStayUsed)
 // Program 2 marks the job, saving after each part, and waits after its first with a part sent
 // ahead: its part save put a new file in the job's place. Opened here from a hard link to the
 // job's file as it was, or from a file put over the job meanwhile, the job's values stay used
-// and this program neither marks nor lists that live run's values again.
+// and this program neither marks nor lists that live run's values again. The link is a name of
+// the job program 2 marks, which holds it: no run starts there.
 TEST_F(JobLockTest, AnotherFileOfALiveJobListsNoneOfItsValuesInFlight)
 {
     if (PlaysOtherProgram())
@@ -2755,9 +2756,13 @@ TEST_F(JobLockTest, AnotherFileOfALiveJobListsNoneOfItsValuesInFlight)
         gf_GetCmdMgr()->Run(QStringLiteral("FILE"), 0, reinterpret_cast<quintptr>(&path));
         ASSERT_EQ(gf_GetCurFileName(), open);
         EXPECT_EQ(ReadAll(listing), listed) << BoxTexts().mid(before).join('|').toStdString();
-        ExpectRun();
+        if (!link)
+            ExpectRun();
         bar->OnMark();
         EXPECT_EQ(ReadAll(listing), listed) << BoxTexts().mid(before).join('|').toStdString();
+        if (link)
+            EXPECT_TRUE(BoxTexts().mid(before).join('|').contains(QStringLiteral("is being marked by another program")))
+                << BoxTexts().mid(before).join('|').toStdString();
         other.Kill();
     }
     gf_SetCurFileName(QString());

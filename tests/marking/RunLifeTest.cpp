@@ -2407,6 +2407,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {35000324, kEveryNow, "job.tlx renamed away while held, part saves write a new job.tlx, a run on it, a hard link of "
                           "the old file put over job.tlx: reopened from the disk, that content (no note stands for it) "
                           "refuses none of the values job.tlx's runs used, 1001 and 5001 marked again"},
+    // Found in long mode from 49000000 over every step kind: a Save pick over the job's file
+    // renamed away wrote a file no save of the job was known to have made.
+    {49000457, kEveryNow, "groups, the job renamed, a Save pick of the whole job over the renamed file, a second program "
+                          "of this home marking it with part saves: a fly run on the document marks 1001 again"},
     // A run on AUTOSAVE.TLX killed and given back: its record now names the job's file.
     {45100132, kEveryNow, "a start on AUTOSAVE.TLX, a run there killed and the job given back: a second program of this "
                           "home on job.tlx marks that run's 1001, 1002, 5001 and 5002 again (as in 38000264)"},
@@ -2434,8 +2438,17 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
     {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
                           "AUTOSAVE.TLX: its run marks 1005 again"},
-    // Found in long mode on this stop's final tree from 42000000, 43000000 and 44000000 over every
+    // Found in long mode on the last stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
+    // Found in long mode on this stop's final tree from 48000000, 49000000 and 50000000 over every
+    // step kind, 30 minutes each (4,234 sequences, 3 broke; 49000457 is in kMendedSeeds). A save
+    // wrote one name of a hard link anew before a run; the run on one name and a second program
+    // on the other mark the same values at once: the run's lock holds its own file only, and no
+    // part of it is sent when the other starts.
+    {49000796, kEveryNow, "hard links, job.tlx saved anew, a run by input with part saves on ln1.tlx while a second "
+                          "program of this home marks job.tlx: both mark 1001 to 1003"},
+    {49001317, kEveryNow, "a hard link, a Save pick of the texts over it (a file apart since), a run with part saves on "
+                          "job.tlx while a second program of this home marks ln1.tlx: both mark 1004 and 1005"},
 };
 
 
@@ -3173,6 +3186,26 @@ TEST_F(RunLifeTest, AFileWrittenFromADocumentBehindItsRenamedJobKeepsWhatThatJob
         save.kind = c.kind;
         again.pick = c.pick;
         EXPECT_EQ(Play(0, ALL, {rename, other, save, again}), std::string()) << c.name;
+    }
+}
+
+// The job's file renamed away from the document, and a Save pick of the whole job over it: the
+// file written is the job's still. Another program's run on it with part saves uses values the
+// document stands at, and a run here marks none of them.
+TEST_F(RunLifeTest, ASavePickOverTheJobsRenamedFileKeepsItTheJobs)
+{
+    Step rename, pick, other, run;
+    rename.kind = RENAME;   // job.tlx becomes mv1.tlx
+    pick.kind = SAVE_PICK;
+    pick.picked = 3;        // the texts and the square: mv1.tlx, replaced
+    other.kind = OTHER;
+    other.other = 1;
+    other.otherSaveEach = true;
+    run.kind = RUN;
+    run.parts = 2;
+    for (const bool sameHome : {true, false}) {
+        other.sameHome = sameHome;
+        EXPECT_EQ(Play(1, EVERY, {rename, pick, other, run}), std::string()) << (sameHome ? "same home" : "other home");
     }
 }
 

@@ -26,6 +26,30 @@ struct HeldFile
     // A description opened by the file's name, which names it wherever it goes since (-1: fd
     // does; a save's carries the name of a file made without one).
     int nameFd = -1;
+    // Files a save of this process replaced at the path that other names (hard links) keep: the
+    // same job there, held with it.
+    struct Replaced
+    {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+    };
+    std::vector<Replaced> replaced{};
+
+    bool Is(const struct stat& st) const
+    {
+        return (dev == st.st_dev && ino == st.st_ino)
+               || std::any_of(replaced.begin(), replaced.end(),
+                              [&st](const Replaced& r) { return r.dev == st.st_dev && r.ino == st.st_ino; });
+    }
+    void CloseAll()
+    {
+        ::close(fd);
+        if (nameFd >= 0)
+            ::close(nameFd);
+        for (const Replaced& r : replaced)
+            ::close(r.fd);
+    }
 };
 
 QMutex g_heldLock;
@@ -39,8 +63,7 @@ bool StatOf(const QString& path, struct stat& st)
 
 HeldFile* HeldByInode(const struct stat& st)
 {
-    const auto it = std::find_if(g_held.begin(), g_held.end(),
-                                 [&st](const HeldFile& h) { return h.dev == st.st_dev && h.ino == st.st_ino; });
+    const auto it = std::find_if(g_held.begin(), g_held.end(), [&st](const HeldFile& h) { return h.Is(st); });
     return it == g_held.end() ? nullptr : &*it;
 }
 
@@ -137,9 +160,7 @@ bool gf_UnlockFile(int id)
         return true;
     if (--it->takes > 0)
         return false;
-    ::close(it->fd);
-    if (it->nameFd >= 0)
-        ::close(it->nameFd);
+    it->CloseAll();
     g_held.erase(it);
     return true;
 }
@@ -214,8 +235,12 @@ void CFileLockCarry::Committed(bool ok)
     const auto it = std::find_if(g_held.begin(), g_held.end(), [this](const HeldFile& h) { return h.id == m_nId; });
     if (it == g_held.end())
         return;
-    // The old file's lock goes with its description: it is no longer the path's file.
-    ::close(it->fd);
+    // The old file is no longer the path's. Its lock goes with its description, unless another
+    // name (a hard link) keeps the file: a program there would mark the job this lock holds.
+    if (struct stat old; ::fstat(it->fd, &old) == 0 && old.st_nlink > 0)
+        it->replaced.push_back({it->fd, old.st_dev, old.st_ino});
+    else
+        ::close(it->fd);
     if (it->nameFd >= 0)
         ::close(it->nameFd);
     it->fd = std::exchange(m_fd, -1);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,11 +55,11 @@ protected:
         CRunRecord::SetStateFolder(QString());
         TolvexTest::TearDown();
     }
-    // Whether a process of its own takes the job's lock now.
-    bool OthersMayLock()
+    // Whether a process of its own takes the lock of the file at path (the job's) now.
+    bool OthersMayLock(const QString& path = QString())
     {
-        return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-x"), job,
-                                                           QStringLiteral("true")})
+        return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-x"),
+                                                           path.isEmpty() ? job : path, QStringLiteral("true")})
                == 0;
     }
     QString job;
@@ -74,6 +75,26 @@ TEST_F(JobLockTest, AShareThatLocksOnlyFilesOpenForWritingLocksTheJob)
     EXPECT_FALSE(OthersMayLock());
     lock.Release();
     EXPECT_TRUE(OthersMayLock());
+}
+
+// A save through one name of a hard link writes a new file there; the other name keeps the file
+// the run held, a name of the same job still: held as long as the run's lock is.
+TEST_F(JobLockTest, ASaveThatSplitsAHardLinkHoldsBothNames)
+{
+    const QString link = workDir.filePath("ln1.tlx");
+    ASSERT_EQ(::link(QFile::encodeName(job).constData(), QFile::encodeName(link).constData()), 0);
+    CFennix doc;
+    gf_SetFennix(&doc);
+    CJobLock lock;
+    ASSERT_EQ(lock.Take(job, true), CJobLock::TAKEN);
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    EXPECT_FALSE(OthersMayLock(job));
+    EXPECT_FALSE(OthersMayLock(link));
+    EXPECT_FALSE(CJobLock::IsHeldElsewhere(link));
+    lock.Release();
+    EXPECT_TRUE(OthersMayLock(job));
+    EXPECT_TRUE(OthersMayLock(link));
+    gf_SetFennix(nullptr);
 }
 
 // Where the kernel takes no lock, the note beside the job, made only where none stands, keeps
