@@ -43,6 +43,9 @@ QString gf_MovedFileId(const QString& path);
 // Whether the file known as id is the one known as was, or what saves of any program made of it
 // (followed through the notes of saves in the state folder and in folders' shared notes).
 bool gf_SavesFollow(const QString& id, const QString& was, const QStringList& folders);
+// Whether the files known as a and b were one file as saves made them (one followed the other,
+// or both one file: the two names of a hard link a save through one of them split).
+bool gf_OfOneFile(const QString& a, const QString& b, const QStringList& folders);
 
 // The record at recordPath (left) was made on the document at docPath, however it is spelt: the
 // same file, the file renamed (by its identity, or one a save made of it, either way), the file

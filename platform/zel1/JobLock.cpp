@@ -417,6 +417,28 @@ QString PassedOnFileNote(CFennix* doc, const QString& path, bool refuse)
 
 } // namespace
 
+namespace {
+
+// Another name of the job at docPath in its folder, a file that was one with it until a save
+// wrote one of them anew (a hard link's), which another program holds now (empty: none): its
+// run marks the values of this job too.
+QString SplitNameHeldElsewhere(const QString& docPath)
+{
+    const QString id = gf_JobFileId(docPath);
+    if (id.isEmpty())
+        return QString();
+    const QDir dir(QFileInfo(docPath).absolutePath());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        const QString path = dir.filePath(name);
+        const QString other = gf_JobFileId(path);
+        if (!other.isEmpty() && other != id && gf_FileLockedElsewhere(path) && gf_OfOneFile(other, id, {dir.path()}))
+            return path;
+    }
+    return QString();
+}
+
+} // namespace
+
 bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(const QString&, unsigned)>& box,
                 bool canReopen)
 {
@@ -432,6 +454,11 @@ bool gf_TakeJob(CJobLock& job, const QString& docPath, const std::function<int(c
         break;
     default:
         break;
+    }
+    if (const QString other = SplitNameHeldElsewhere(docPath); !other.isEmpty()) {
+        job.Release();
+        box(CJobLock::HeldElsewhereText(other), MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
     if (!gf_FileChangedOnDisk(docPath))
         return true;

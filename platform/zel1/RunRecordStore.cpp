@@ -489,3 +489,8 @@ bool gf_SavesFollow(const QString& id, const QString& was, const QStringList& fo
 {
     return runstore::Follows(id, was, folders);
 }
+
+bool gf_OfOneFile(const QString& a, const QString& b, const QStringList& folders)
+{
+    return runstore::OfOneFile(a, b, folders);
+}

@@ -2411,6 +2411,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // renamed away wrote a file no save of the job was known to have made.
     {49000457, kEveryNow, "groups, the job renamed, a Save pick of the whole job over the renamed file, a second program "
                           "of this home marking it with part saves: a fly run on the document marks 1001 again"},
+    // A save wrote one name of a hard link anew before a run; the run on one name and a second
+    // program on the other marked the same values at once (the run's lock held its own file only).
+    {49000796, kEveryNow, "hard links, job.tlx saved anew, a run by input with part saves on ln1.tlx while a second "
+                          "program of this home marks job.tlx: both mark 1001 to 1003"},
+    {49001317, kEveryNow, "a hard link, a Save pick of the texts over it (a file apart since), a run with part saves on "
+                          "job.tlx while a second program of this home marks ln1.tlx: both mark 1004 and 1005"},
     // A run on AUTOSAVE.TLX killed and given back: its record now names the job's file.
     {45100132, kEveryNow, "a start on AUTOSAVE.TLX, a run there killed and the job given back: a second program of this "
                           "home on job.tlx marks that run's 1001, 1002, 5001 and 5002 again (as in 38000264)"},
@@ -2440,15 +2446,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "AUTOSAVE.TLX: its run marks 1005 again"},
     // Found in long mode on the last stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
-    // Found in long mode on this stop's final tree from 48000000, 49000000 and 50000000 over every
-    // step kind, 30 minutes each (4,234 sequences, 3 broke; 49000457 is in kMendedSeeds). A save
-    // wrote one name of a hard link anew before a run; the run on one name and a second program
-    // on the other mark the same values at once: the run's lock holds its own file only, and no
-    // part of it is sent when the other starts.
-    {49000796, kEveryNow, "hard links, job.tlx saved anew, a run by input with part saves on ln1.tlx while a second "
-                          "program of this home marks job.tlx: both mark 1001 to 1003"},
-    {49001317, kEveryNow, "a hard link, a Save pick of the texts over it (a file apart since), a run with part saves on "
-                          "job.tlx while a second program of this home marks ln1.tlx: both mark 1004 and 1005"},
 };
 
 
@@ -3207,6 +3204,16 @@ TEST_F(RunLifeTest, ASavePickOverTheJobsRenamedFileKeepsItTheJobs)
         other.sameHome = sameHome;
         EXPECT_EQ(Play(1, EVERY, {rename, pick, other, run}), std::string()) << (sameHome ? "same home" : "other home");
     }
+}
+
+// A save wrote one name of a hard link anew (the operator's, or a Save pick over the link): the
+// two names are one job. A run on one of them and a second program on the other do not mark at
+// once: whichever starts second is refused.
+TEST_F(RunLifeTest, TwoNamesOfAJobASaveSplitAreNotMarkedAtOnce)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    for (const unsigned seed : {49000796u, 49001317u})
+        EXPECT_EQ(Play(seed, on, Generate(seed, on, kSteps)), std::string()) << seed;
 }
 
 // Seed 41200202's steps that matter: a run killed, the job given back told its part in flight
