@@ -4,7 +4,9 @@
 // the kernel on the job's own file (links followed): every program on the machine sees it,
 // whatever its home or work folder and whatever link it opened, in a read-only folder too, and
 // it goes with the process, so a dead program leaves none. The program's own saves keep it on
-// the file they put in the path. A file beside the job ("job.tlx.lock", or where the folder
+// the file they put in the path, and on the file they replaced while a hard link keeps it. A run
+// does not start while another program holds a name of its job that a save split from its file
+// (a hard link written anew through one name). A file beside the job ("job.tlx.lock", or where the folder
 // takes none, one in the program's state folder) only says who holds it: it is never the lock,
 // and what it says is believed only while the kernel says the job is held. It says too whether
 // the program marks the job now or only holds it (a document with values its runs used that the
