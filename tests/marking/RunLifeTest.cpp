@@ -2446,6 +2446,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "AUTOSAVE.TLX: its run marks 1005 again"},
     // Found in long mode on the last stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
+    // Found in long mode on this stop's final tree from 52000000, 53000000 and 54000000 over every
+    // step kind (not read yet).
+    {53000313, kEveryNow, "a group, the job renamed and linked, another program's run refused, a run killed told 1003 "
+                          "may be marked and stays used, an exit and a start without the file, a fly run of the "
+                          "picked group with part saves: the export listing names 1003 twice, marked whole once"},
+    {54000187, kEveryNow, "the job renamed, an autosave, a run with part saves killed on a full disk, the job given back "
+                          "on mv1.tlx and saved, a start on AUTOSAVE.TLX: a run there marks 1001 and 5001 again"},
 };
 
 
