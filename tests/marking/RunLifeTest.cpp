@@ -2453,6 +2453,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "picked group with part saves: the export listing names 1003 twice, marked whole once"},
     {54000187, kEveryNow, "the job renamed, an autosave, a run with part saves killed on a full disk, the job given back "
                           "on mv1.tlx and saved, a start on AUTOSAVE.TLX: a run there marks 1001 and 5001 again"},
+    {52000585, kEveryNow, "a start on AUTOSAVE.TLX, a run by input there killed (1005 to 1007 told maybe marked), the "
+                          "start on AUTOSAVE.TLX again, a second program of this home on job.tlx inside the next run: it "
+                          "marks 1005 to 1007 again"},
 };
 
 
