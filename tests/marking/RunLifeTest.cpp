@@ -2447,7 +2447,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode on the last stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode on this stop's final tree from 52000000, 53000000 and 54000000 over every
-    // step kind (not read yet).
+    // step kind, 25 minutes each (4,652 sequences, 5 broke).
     {53000313, kEveryNow, "a group, the job renamed and linked, another program's run refused, a run killed told 1003 "
                           "may be marked and stays used, an exit and a start without the file, a fly run of the "
                           "picked group with part saves: the export listing names 1003 twice, marked whole once"},
@@ -2456,6 +2456,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {52000585, kEveryNow, "a start on AUTOSAVE.TLX, a run by input there killed (1005 to 1007 told maybe marked), the "
                           "start on AUTOSAVE.TLX again, a second program of this home on job.tlx inside the next run: it "
                           "marks 1005 to 1007 again"},
+    {54000975, kEveryNow, "hard links, another program's run on ln1.tlx, the job put over ln1.tlx, runs killed and given "
+                          "back, more links, a run killed with no file given back: 1001 marked again (not read)"},
+    {54001310, kEveryNow, "the job renamed and run with part saves, a link, an autosave killed, a start on AUTOSAVE.TLX, "
+                          "the job opened, runs killed, the serial set back by two: B's 5005 and 5006 marked again (not "
+                          "read)"},
 };
 
 
