@@ -1981,6 +1981,12 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
     NoteAutosave(doc, job, hash);
 }
 
+bool gf_LeftRunsOnAutosave(const CFennix* doc, const QString& path)
+{
+    const LeftOnDoc* on = LeftOn(doc, false);
+    return on && !on->jobFile.isEmpty() && !on->autosave.isEmpty() && on->autosave == DocFile(path);
+}
+
 bool gf_LeftRunsAutosaving(const CFennix* doc, const QString& path, const QByteArray& data)
 {
     const QString job = AutosavedJob(doc);
@@ -2645,6 +2651,20 @@ void RecordsKnowSaved(const CFennix* doc, const QString& path, const QByteArray&
                 KnowSaved(k, hash, false);
 }
 
+// The file at docPath holds a content the record's run wrote: it is what that run's saves made of
+// the file the record names, though the note of the last save was lost with the program (a full
+// disk, a death). Noted now, so that what the job's runs used follows it.
+void KnowFileTheRunWrote(const Found& f, const QString& docPath)
+{
+    if (f.match != MATCH_KNOWN || docPath.isEmpty() || f.left.docId.isEmpty() || DocFile(docPath) != DocFile(f.left.docPath))
+        return;
+    const QString now = FileId(docPath);
+    const QStringList folders{QFileInfo(docPath).absolutePath(), QFileInfo(f.left.docPath).absolutePath()};
+    if (now.isEmpty() || Follows(now, f.left.docId, folders) || Follows(f.left.docId, now, folders))
+        return;
+    NoteFollows(f.left.docId, now, QFileInfo(docPath).absolutePath());
+}
+
 QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash,
                     const std::function<bool(const QString&)>& chooses, bool& ofJob)
 {
@@ -2656,6 +2676,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     const Found& f = found.front();
     if (f.live)
         return Refuse(doc, f.left, f.path, docPath, true);
+    KnowFileTheRunWrote(f, docPath);
     // The other records of the file, refused at its first run, and the notes of ended runs it
     // carries: a job taken back onto their values, or short of them, is older than the runs
     // that used them. What the record itself carries as used it is not older than.

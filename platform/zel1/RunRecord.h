@@ -397,6 +397,9 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path);
 // The autosave of doc to path with data is about to be written: the note that names its job goes
 // first. False when it cannot be written: a file of that content would be no job's autosave.
 bool gf_LeftRunsAutosaving(const CFennix* doc, const QString& path, const QByteArray& data);
+// Whether doc stands on its job's autosave at path: any save of it there writes the job as it
+// stands, an autosave too.
+bool gf_LeftRunsOnAutosave(const CFennix* doc, const QString& path);
 // A document is about to be saved to path with data: a run recording on it learns first.
 void gf_RunRecordSaving(const QString& path, const QByteArray& data);
 // doc is opened anew or made new: what settles left on it goes (gf_SettleLeftRun does this).

@@ -2424,6 +2424,20 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // were refused no more after a set back.
     {42001345, kEveryNow, "runs with part saves and kills, the serial set back by two, a save killed, a start without "
                           "a document, an autosave: 1002 marked again"},
+    // Found in long mode from 52000000 and 54000000. A save's note lost with the program (a full
+    // disk, then a death, or a death between the file and its note) is written again when the job
+    // comes back as its run had it; the document on AUTOSAVE.TLX saved back over it leaves the file
+    // its job's autosave still.
+    {54000187, kEveryNow, "the job renamed, an autosave, a run with part saves killed on a full disk, the job given back "
+                          "on mv1.tlx and saved, a start on AUTOSAVE.TLX: a run there marks 1001 and 5001 again"},
+    {52000585, kEveryNow, "a start on AUTOSAVE.TLX, a run by input there killed (1005 to 1007 told maybe marked), the "
+                          "start on AUTOSAVE.TLX again, a second program of this home on job.tlx inside the next run: it "
+                          "marks 1005 to 1007 again"},
+    {54001310, kEveryNow, "the job renamed and run with part saves, a link, an autosave killed, a start on AUTOSAVE.TLX, "
+                          "the job opened, AUTOSAVE.TLX saved over by its document, runs killed, the serial set back by "
+                          "two: B's 5005 and 5006 marked again"},
+    {54000975, kEveryNow, "hard links, another program's run on ln1.tlx, the job put over ln1.tlx, runs killed and given "
+                          "back, more links, a run killed with no file given back: 1001 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2446,21 +2460,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "AUTOSAVE.TLX: its run marks 1005 again"},
     // Found in long mode on the last stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
-    // Found in long mode on this stop's final tree from 52000000, 53000000 and 54000000 over every
-    // step kind, 25 minutes each (4,652 sequences, 5 broke).
+    // Found in long mode from 52000000, 53000000 and 54000000 over every step kind, 25 minutes
+    // each (4,652 sequences, 5 broke); four are in kMendedSeeds now.
     {53000313, kEveryNow, "a group, the job renamed and linked, another program's run refused, a run killed told 1003 "
                           "may be marked and stays used, an exit and a start without the file, a fly run of the "
                           "picked group with part saves: the export listing names 1003 twice, marked whole once"},
-    {54000187, kEveryNow, "the job renamed, an autosave, a run with part saves killed on a full disk, the job given back "
-                          "on mv1.tlx and saved, a start on AUTOSAVE.TLX: a run there marks 1001 and 5001 again"},
-    {52000585, kEveryNow, "a start on AUTOSAVE.TLX, a run by input there killed (1005 to 1007 told maybe marked), the "
-                          "start on AUTOSAVE.TLX again, a second program of this home on job.tlx inside the next run: it "
-                          "marks 1005 to 1007 again"},
-    {54000975, kEveryNow, "hard links, another program's run on ln1.tlx, the job put over ln1.tlx, runs killed and given "
-                          "back, more links, a run killed with no file given back: 1001 marked again (not read)"},
-    {54001310, kEveryNow, "the job renamed and run with part saves, a link, an autosave killed, a start on AUTOSAVE.TLX, "
-                          "the job opened, runs killed, the serial set back by two: B's 5005 and 5006 marked again (not "
-                          "read)"},
 };
 
 
@@ -2930,6 +2934,50 @@ TEST_F(RunLifeTest, ARunOnTheAutosaveIsItsJobsRun)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Play(c.seed, EVERY, c.steps), std::string()) << c.name;
+}
+
+// A save after a part whose note died with the program (the state folder full, the death at
+// the next write) is known again when the job comes back as that run had it: the job's
+// autosave, opened once the job was saved, refuses what that run used.
+TEST_F(RunLifeTest, APartSaveWhoseNoteDiedWithTheProgramIsKnownWhenItsJobComesBack)
+{
+    Step rename, edit, autosave, full, run, save, close, again;
+    // Renamed first: the autosave names the job by the file it was, and only the saves since
+    // lead from that file to the job's.
+    rename.kind = RENAME;
+    autosave.kind = AUTOSAVE;
+    full.kind = FULL_DISK;
+    full.diskBytes = 2772;
+    run.kind = again.kind = RUN;
+    run.runKind = PART_BY_PART;
+    run.parts = 3;
+    run.saveEach = true;
+    save.kind = SAVE;
+    close.kind = CLOSE;
+    close.startAutosave = true;
+    again.parts = 2;
+    for (int kill = 4; kill <= 12; ++kill) {
+        run.killWrite = kill;
+        EXPECT_EQ(Play(0, EVERY, {rename, edit, autosave, full, run, save, close, again}), std::string()) << "kill at " << kill;
+    }
+}
+
+// The document opened from AUTOSAVE.TLX and saved back over it is still its job as it stood:
+// the file refuses what the job's runs use after that save, as the autosave it replaced did.
+TEST_F(RunLifeTest, TheAutosaveSavedOverByItsDocumentStaysItsJobs)
+{
+    Step edit, autosave, close, moved, save, open, run, closeAgain, again;
+    // Moved elsewhere than by the first edit: the file saved over the autosave holds no content
+    // the job's file held.
+    moved.pick = 1;
+    autosave.kind = AUTOSAVE;
+    close.kind = closeAgain.kind = CLOSE;
+    close.startAutosave = closeAgain.startAutosave = true;
+    save.kind = SAVE;
+    open.kind = OPEN;
+    run.kind = again.kind = RUN;
+    run.parts = 2;
+    EXPECT_EQ(Play(0, EVERY, {edit, autosave, close, moved, save, open, run, save, closeAgain, again}), std::string());
 }
 
 // A sequence starts from nothing of the one before: a run killed on AUTOSAVE.TLX leaves its
