@@ -2250,6 +2250,10 @@ bool CRunRecord::WriteFirst()
     // A record this run replaces at its place leaves its note, as one removed does.
     if (Left before; Read(m_strPath, before, false) && KeptAt(m_pDoc, m_strPath, before.key))
         NoteEnded(before);
+    // Where it stands, for a copy or a renamed file of the document, or a start without one, to
+    // find it: noted first, or a death between the two leaves a record only its document finds.
+    if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir()))
+        g_pDisk->Save(PointerFor(m_strPath), DocFile(m_strPath).toUtf8());
     qint64 head = 0;
     const QByteArray data = Whole(head);
     if ((!m_copy.isEmpty() && m_strCopyName.isEmpty()) || data.size() > MAX_RECORD_BYTES
@@ -2275,10 +2279,6 @@ bool CRunRecord::WriteFirst()
     m_copy = QByteArray();
     // What a record that stood here named goes with it.
     RemoveCopies(m_strPath, m_strCopyName);
-    // Where it stands, for a copy or a renamed file of the document to find it.
-    if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir())) {
-        g_pDisk->Save(PointerFor(m_strPath), DocFile(m_strPath).toUtf8());
-    }
     // The records of this job the document took in hold nothing this one does not (the
     // document holds their values), and those it refused this one carries: they go. A record
     // of another file's job stays for that file: only its own save ends it.

@@ -2438,6 +2438,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "two: B's 5005 and 5006 marked again"},
     {54000975, kEveryNow, "hard links, another program's run on ln1.tlx, the job put over ln1.tlx, runs killed and given "
                           "back, more links, a run killed with no file given back: 1001 marked again"},
+    // A record whose note of where it stands died with the program (written after the record)
+    // was not found by a start without a document, which gave back an older record of the job.
+    {53000313, kEveryNow, "a group, the job renamed and linked, another program's run refused, a run killed told 1003 "
+                          "may be marked and stays used, an exit and a start without the file, a fly run of the "
+                          "picked group with part saves: the export listing names 1003 twice, marked whole once"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2461,10 +2466,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode on the last stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 52000000, 53000000 and 54000000 over every step kind, 25 minutes
-    // each (4,652 sequences, 5 broke); four are in kMendedSeeds now.
-    {53000313, kEveryNow, "a group, the job renamed and linked, another program's run refused, a run killed told 1003 "
-                          "may be marked and stays used, an exit and a start without the file, a fly run of the "
-                          "picked group with part saves: the export listing names 1003 twice, marked whole once"},
+    // each (4,652 sequences, 5 broke); all five are in kMendedSeeds now.
 };
 
 

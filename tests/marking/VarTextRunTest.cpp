@@ -7100,6 +7100,38 @@ TEST_F(VarTextRunTest, AFailedWriteOfTheRecordLeavesNoEntryAfterACutOne)
     }
 }
 
+// A start without a document finds a record beside its job by the note in the state folder of
+// where it stands: a program killed at any write of a run's start leaves no such record without
+// that note, or an older record of the job would be given back in its place.
+TEST_F(VarTextRunTest, ARecordBesideItsJobNeverStandsWithoutTheNoteOfWhereItIs)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    const QString job = workDir.filePath("job.tlx"), path = job + QStringLiteral(".run");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    class Watch : public CFullDisk
+    {
+    public:
+        bool Save(const QString& to, const QByteArray& data) override
+        {
+            if (QFileInfo::exists(record) && !QFileInfo::exists(runstore::PointerFor(record)))
+                ++bare;
+            return CFullDisk::Save(to, data);
+        }
+        QString record;
+        int bare = 0;
+    } disk;
+    disk.record = path;
+    {
+        CRunRecord run;
+        run.Begin(path, job, false);
+        ASSERT_TRUE(SendValue(run, text, 1001));
+        EXPECT_TRUE(QFileInfo::exists(runstore::PointerFor(path)));
+        run.End();
+    }
+    EXPECT_EQ(disk.bare, 0) << "a death at a write left the record where no start without a document looks";
+}
+
 // A record grown past 1 MB is written again with only the parts ahead of the board; where the
 // folder takes no new file, the record goes on at its end, and takes the run's orderly end
 // there all the same.
