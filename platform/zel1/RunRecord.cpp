@@ -1120,6 +1120,7 @@ std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray&
         return out;
     const QString folder = QFileInfo(docPath).absolutePath();
     QHash<QString, bool> split;   // by the note's job's file, path and identity
+    QHash<QString, QStringList> dirsOf;   // the notes of saves for a job's folder
     for (const UsedNote& note : notes) {
         if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
             || note.held == hash)
@@ -1127,8 +1128,11 @@ std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray&
         const QString job = note.job + QLatin1Char('\n') + note.jobId;
         auto known = split.find(job);
         if (known == split.end()) {
-            const QStringList folders{folder, QFileInfo(note.job).absolutePath()};
-            known = split.insert(job, !Follows(id, note.jobId, folders) && OfOneFile(note.jobId, id, folders));
+            const QString jobFolder = QFileInfo(note.job).absolutePath();
+            auto dirs = dirsOf.find(jobFolder);
+            if (dirs == dirsOf.end())
+                dirs = dirsOf.insert(jobFolder, FollowsDirs({folder, jobFolder}));
+            known = split.insert(job, !FollowsIn(id, note.jobId, *dirs) && OfOneFileIn(note.jobId, id, *dirs));
         }
         if (!*known)
             continue;
@@ -1153,13 +1157,13 @@ std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArr
     if (id.isEmpty() || hash.isEmpty() || born < 0)
         return out;
     const QString self = DocFile(docPath);
-    const QString folder = QFileInfo(docPath).absolutePath();
+    const QStringList dirs = FollowsDirs({QFileInfo(docPath).absolutePath()});
     for (const UsedNote& note : notes) {
         if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
             || note.held == hash || DocFile(note.job) != self || born < note.began * NS_PER_MS)
             continue;
         // A save of the job since wrote it there: a later version, which its notes settled on.
-        if (Follows(id, note.jobId, {folder}))
+        if (FollowsIn(id, note.jobId, dirs))
             continue;
         out.push_back(note);
     }

@@ -115,11 +115,17 @@ QString FollowName(const QString& id)
 QStringList FollowsDirs(const QStringList& folders)
 {
     QStringList dirs{FollowsDir()};
+    // Each path's form read once: a run's start weighs every job's notes through here.
+    QString own;
     for (const QString& folder : folders)
         if (const QString shared = SharedEndedDir(folder); !shared.isEmpty()) {
-            const QString at = QDir(shared).filePath(QStringLiteral("follows"));
-            if (!dirs.contains(gf_JobPath(at)) && gf_JobPath(at) != gf_JobPath(dirs.front()))
-                dirs << gf_JobPath(at);
+            const QString at = gf_JobPath(QDir(shared).filePath(QStringLiteral("follows")));
+            if (dirs.contains(at))
+                continue;
+            if (own.isEmpty())
+                own = gf_JobPath(dirs.front());
+            if (at != own)
+                dirs << at;
         }
     return dirs;
 }
@@ -176,13 +182,9 @@ QString NextFollow(const QString& was, const QStringList& dirs)
     return QString();
 }
 
-// Whether the file known as id is the one known as was, or what saves made of it (this
-// program's, or any noted in the folders given).
-bool Follows(const QString& id, QString was, const QStringList& folders)
+// Whether the forward notes of earlier programs lead from was to id.
+bool ForwardReaches(QString was, const QString& id, const QStringList& dirs)
 {
-    const QStringList dirs = FollowsDirs(folders);
-    if (!id.isEmpty() && Ancestors(id, dirs).contains(was))
-        return true;
     for (int step = 0; step < 64 && !was.isEmpty(); ++step) {
         if (was == id)
             return true;
@@ -191,16 +193,36 @@ bool Follows(const QString& id, QString was, const QStringList& folders)
     return false;
 }
 
+// Whether the file known as id is the one known as was, or what saves made of it (this
+// program's, or any noted in the folders given).
+bool Follows(const QString& id, QString was, const QStringList& folders)
+{
+    return FollowsIn(id, was, FollowsDirs(folders));
+}
+
+bool FollowsIn(const QString& id, const QString& was, const QStringList& dirs)
+{
+    if (!id.isEmpty() && Ancestors(id, dirs).contains(was))
+        return true;
+    return ForwardReaches(was, id, dirs);
+}
+
 bool OfOneFile(const QString& a, const QString& b, const QStringList& folders)
+{
+    return OfOneFileIn(a, b, FollowsDirs(folders));
+}
+
+bool OfOneFileIn(const QString& a, const QString& b, const QStringList& dirs)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
-    if (Follows(a, b, folders) || Follows(b, a, folders))
-        return true;
-    const QStringList dirs = FollowsDirs(folders);
+    // Each line back holds its own file: one that followed the other, or both that followed one
+    // file, share a file.
     const QStringList up = Ancestors(a, dirs);
     const QStringList other = Ancestors(b, dirs);
-    return std::any_of(up.begin(), up.end(), [&other](const QString& id) { return other.contains(id); });
+    if (std::any_of(up.begin(), up.end(), [&other](const QString& id) { return other.contains(id); }))
+        return true;
+    return ForwardReaches(b, a, dirs) || ForwardReaches(a, b, dirs);
 }
 
 QString& StateFolder()

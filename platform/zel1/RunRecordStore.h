@@ -85,6 +85,8 @@ QStringList FollowsDirs(const QStringList& folders);
 void NoteFollows(const QString& was, const QString& now, const QString& folder);
 QString NextFollow(const QString& was, const QStringList& dirs);
 bool Follows(const QString& id, QString was, const QStringList& folders = {});
+// Follows and OfOneFile over the folders of notes FollowsDirs gave: for many files of one folder.
+bool FollowsIn(const QString& id, const QString& was, const QStringList& dirs);
 // The identity of the file that a save wrote the one known as id in the place of (empty: none
 // noted in dirs), and the line of them back from id (id first).
 QString Parent(const QString& id, const QStringList& dirs);
@@ -92,6 +94,7 @@ QStringList Ancestors(QString id, const QStringList& dirs);
 // Whether the files known as a and b are one file as saves made it: one followed the other, or
 // both followed one file (saves through two names of a hard link).
 bool OfOneFile(const QString& a, const QString& b, const QStringList& folders);
+bool OfOneFileIn(const QString& a, const QString& b, const QStringList& dirs);
 
 // Retired keys.
 QString RetiredDir();
