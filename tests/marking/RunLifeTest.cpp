@@ -1611,7 +1611,7 @@ protected:
         if (!path.isEmpty())
             jobs[size_t(docJob)].names.insert(path);
         log.push_back("    holds job " + std::to_string(docJob)
-                      + (path.isEmpty() ? std::string(", no file") : ", " + Name(path)));
+                      + (path.isEmpty() ? std::string(", no file") : ", " + Name(path)) + " A at " + std::to_string(SerialNow()));
     }
     // A fresh program after a death or a close, on path or without a document.
     void Restart(const QString& path)
@@ -1677,7 +1677,10 @@ protected:
         jobs[size_t(docJob)].runs.emplace(runId, false);
         pumps = 0;
         Harvest();
-        ExpectModal<CDlgMarkRun>([this](CDlgMarkRun& d) {
+        ExpectModal<CDlgMarkRun>([this, id](CDlgMarkRun& d) {
+            // The document the run marks: "changed on disk" answered Yes opened it again from
+            // the disk, edits gone, after the square was read above.
+            runs[size_t(id)].squareY = SquareY();
             d.KillTimer(CDlgMarkRun::RUN_TIMER);
             runDlg = &d;
             d.OnTimer(CDlgMarkRun::RUN_TIMER);
@@ -2443,6 +2446,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {53000313, kEveryNow, "a group, the job renamed and linked, another program's run refused, a run killed told 1003 "
                           "may be marked and stays used, an exit and a start without the file, a fly run of the "
                           "picked group with part saves: the export listing names 1003 twice, marked whole once"},
+    // Found in long mode from 59000000 on the final tree: the oracle read the square before the
+    // run's "changed on disk" question, whose Yes opened the job again from the disk.
+    {59000851, kEveryNow, "an edit, a run whose \"changed on disk\" Yes opened the job again without it, killed and "
+                          "given back: the oracle took the square the run never had for the run's"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2467,6 +2474,14 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 52000000, 53000000 and 54000000 over every step kind, 25 minutes
     // each (4,652 sequences, 5 broke); all five are in kMendedSeeds now.
+    // Found in long mode from 59000000 to 64000000 over every step kind, 30 minutes each; they
+    // break on the tree before the last speed-up too.
+    {60000911, kEveryNow, "another program's run, cp2.tlx (a copy from before it) put over job.tlx, a Save As, a run "
+                          "killed while a program of another home saved cp3.tlx: the job given back marks 1002 again"},
+    {61000699, kEveryNow, "a hard link split by a part save, a run given back, cp2.tlx copied from the link's old "
+                          "content, a Save As over it killed before its file: cp2.tlx marks 1001, which the run used"},
+    {64000320, kEveryNow, "a Save pick before the runs, a Save As, pk1.tlx put over the Save As's file, \"changed on "
+                          "disk\" answered Yes: the file opened again marks 1001 and 1002, which the job used"},
 };
 
 
