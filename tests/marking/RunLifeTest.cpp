@@ -2482,6 +2482,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
                           "content, a Save As over it killed before its file: cp2.tlx marks 1001, which the run used"},
     {64000320, kEveryNow, "a Save pick before the runs, a Save As, pk1.tlx put over the Save As's file, \"changed on "
                           "disk\" answered Yes: the file opened again marks 1001 and 1002, which the job used"},
+    {62001251, kEveryNow, "a run with part saves killed and given back, a program of another home told \"Not marked "
+                          "again: A 1001\", the serial set back onto 1001 here: a run marks 1001 again"},
 };
 
 
