@@ -57,7 +57,8 @@ int gf_SaveJob(const JobSave& save, const CEntity** refused)
         gf_LeftRunsSaving(doc, path);
     // An autosave without the note of its job, opened after a death, would mark its job's values
     // again: so would the document on the autosave saved back over it.
-    if ((save.kind == JobSaveKind::Autosave || gf_LeftRunsOnAutosave(doc, path)) && !gf_LeftRunsAutosaving(doc, path, data))
+    const bool asAutosave = save.kind == JobSaveKind::Autosave || gf_LeftRunsOnAutosave(doc, path);
+    if (asAutosave && !gf_LeftRunsAutosaving(doc, path, data))
         return TLXF_WRITE;
     const int result = PutTlxData(path, data, [&] {
         // A program killed between the two leaves a job that comes back as it ran.

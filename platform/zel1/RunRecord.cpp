@@ -2663,8 +2663,8 @@ void KnowFileTheRunWrote(const Found& f, const QString& docPath)
     if (f.match != MATCH_KNOWN || docPath.isEmpty() || f.left.docId.isEmpty() || DocFile(docPath) != DocFile(f.left.docPath))
         return;
     const QString now = FileId(docPath);
-    const QStringList folders{QFileInfo(docPath).absolutePath(), QFileInfo(f.left.docPath).absolutePath()};
-    if (now.isEmpty() || Follows(now, f.left.docId, folders) || Follows(f.left.docId, now, folders))
+    const QStringList dirs = FollowsDirs({QFileInfo(docPath).absolutePath(), QFileInfo(f.left.docPath).absolutePath()});
+    if (now.isEmpty() || FollowsIn(now, f.left.docId, dirs) || FollowsIn(f.left.docId, now, dirs))
         return;
     NoteFollows(f.left.docId, now, QFileInfo(docPath).absolutePath());
 }
