@@ -1340,8 +1340,15 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
 {
     // Only a file doc was opened from or saved to: the job is that file's.
     LeftOnDoc* on = LeftOn(doc, false);
-    if (!on || docPath.isEmpty() || QFileInfo::exists(docPath) || on->OriginHash(docPath).isEmpty())
+    if (!on || docPath.isEmpty() || on->OriginHash(docPath).isEmpty())
         return QString();
+    const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_NotedFileId(docPath);
+    // Another file put in its place, which no save made of it, shows nothing of those runs.
+    if (QFileInfo::exists(docPath)) {
+        const QString now = FileId(docPath);
+        if (noted.isEmpty() || now.isEmpty() || now == noted || gf_SavesFollow(now, noted, {folder}))
+            return QString();
+    }
     // The values doc's texts stand at: a run past them (doc's own) is none of this.
     QSet<QString> at;
     for (const auto& [place, ent] : IndexTexts(doc)) {
@@ -1353,7 +1360,6 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
                 at.insert(v);
     }
     QStringList lines;
-    const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_NotedFileId(docPath);
     for (const QString& notes : EndedDirs(folder)) {
         const QDir dir(notes);
         // Its saves wrote other files since, whose contents the notes name: they are known by the

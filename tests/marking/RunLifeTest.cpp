@@ -439,8 +439,9 @@ struct Job
     // serial on over.
     std::set<int> told, passed;
     // What a second program told its operator inside a run of this one (the live run's values
-    // in flight among them): known, but no promise of this program's, so a set back may mark
-    // them once more as it may any value its runs marked.
+    // in flight among them), or while this program held the job: known, but no promise of this
+    // program's (that program wrote nothing it could read), so a set back may mark them once
+    // more as it may any value its runs marked.
     std::set<int> toldElsewhere;
     bool Knows(int v) const { return told.count(v) || passed.count(v) || toldElsewhere.count(v); }
     // The runs this job went on from, given back: whoever else goes on from them shares its values.
@@ -1795,7 +1796,7 @@ protected:
             } else if (w[0] == "BROKE") {
                 Break("in the second program: " + line.mid(6).toStdString());
             } else if (w[0] == "TOLD" && w.size() > 1) {
-                (runDlg ? jobs[size_t(job)].toldElsewhere : jobs[size_t(job)].told).insert(w[1].toInt());
+                (runDlg || job == docJob ? jobs[size_t(job)].toldElsewhere : jobs[size_t(job)].told).insert(w[1].toInt());
             } else if (w[0] == "SAVED" && w.size() > 1) {
                 saved = w[1].toInt();
             } else if (w[0] == "SAID") {
@@ -2450,6 +2451,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // run's "changed on disk" question, whose Yes opened the job again from the disk.
     {59000851, kEveryNow, "an edit, a run whose \"changed on disk\" Yes opened the job again without it, killed and "
                           "given back: the oracle took the square the run never had for the run's"},
+    // Found in long mode from 59000000 to 64000000 on the last stop's final tree. A document behind
+    // its job saved under a new name after an older copy was put over the job's file: the notes of
+    // the runs on the file it left were not read.
+    {60000911, kEveryNow, "another program's run, cp2.tlx (a copy from before it) put over job.tlx, a Save As, a run "
+                          "killed while a program of another home saved cp3.tlx: the job given back marks 1002 again"},
+    // The oracle's: what a program of another home told its operator while this program held the
+    // job given back is no promise of this program's (that program wrote nothing).
+    {62001251, kEveryNow, "a run with part saves killed and given back, a program of another home told \"Not marked "
+                          "again: A 1001\", the serial set back onto 1001 here: a run marks 1001 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2476,14 +2486,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // each (4,652 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 59000000 to 64000000 over every step kind, 30 minutes each; they
     // break on the tree before the last speed-up too.
-    {60000911, kEveryNow, "another program's run, cp2.tlx (a copy from before it) put over job.tlx, a Save As, a run "
-                          "killed while a program of another home saved cp3.tlx: the job given back marks 1002 again"},
     {61000699, kEveryNow, "a hard link split by a part save, a run given back, cp2.tlx copied from the link's old "
                           "content, a Save As over it killed before its file: cp2.tlx marks 1001, which the run used"},
     {64000320, kEveryNow, "a Save pick before the runs, a Save As, pk1.tlx put over the Save As's file, \"changed on "
                           "disk\" answered Yes: the file opened again marks 1001 and 1002, which the job used"},
-    {62001251, kEveryNow, "a run with part saves killed and given back, a program of another home told \"Not marked "
-                          "again: A 1001\", the serial set back onto 1001 here: a run marks 1001 again"},
 };
 
 
@@ -3367,4 +3373,40 @@ TEST_F(RunLifeTest, TheJobsFileFromBeforeARunThatUsedNothingPutBackMarksNoneOfTh
     const std::vector<Step> all = Generate(35000324, on, kSteps);
     ASSERT_TRUE(all.size() >= 10 && all[5].kind == COPY_OVER && all[9].kind == RUN);
     EXPECT_EQ(Play(35000324, on, {all.begin(), all.begin() + 10}), std::string());
+}
+
+// Seed 60000911's cause: another program's run on the job's file while the document here stands
+// behind it, an older copy of that file put over it or not, the document saved under a new name,
+// edited or not: the file it writes marks none of that run's values, and the reset of the count a
+// run with part saves begins with (a save of that file) does not lose them.
+TEST_F(RunLifeTest, ASaveAsOfADocumentBehindItsJobKeepsWhatAnotherProgramUsedOnTheJob)
+{
+    Step copy, edit, other, over, saveAs, run;
+    copy.kind = COPY;          // cp1.tlx
+    edit.kind = GROUP;
+    other.kind = OTHER;
+    other.pick = 1;            // job.tlx, after cp1.tlx
+    other.other = 1;
+    other.otherParts = 2;
+    over.kind = COPY_OVER;
+    over.pick2 = 1;            // cp1.tlx over job.tlx
+    saveAs.kind = SAVE_AS;
+    saveAs.pick2 = 1;          // a new name
+    run.kind = RUN;
+    run.parts = 3;
+    for (const bool saveEach : {false, true})
+        for (const bool putOver : {false, true})
+            for (const bool edited : {false, true})
+                for (const bool runSaves : {false, true}) {
+                    other.otherSaveEach = saveEach;
+                    run.saveEach = runSaves;
+                    std::vector<Step> steps{copy, other, saveAs, run};
+                    if (putOver)
+                        steps.insert(steps.begin() + 2, over);
+                    if (edited)
+                        steps.insert(steps.begin() + 1, edit);
+                    EXPECT_EQ(Play(1, EVERY, steps), std::string())
+                        << (saveEach ? "part saves" : "no part saves") << (putOver ? ", put over" : "")
+                        << (edited ? ", edited" : "") << (runSaves ? ", run with part saves" : "");
+                }
 }
