@@ -1044,6 +1044,15 @@ protected:
             Break("skipped untold by job " + std::to_string(job) + ":" + untold);
     }
     // A save of the job's own file holding serial: the runs past which it holds are done.
+    // The document of job saved as the file at to, its serial there at serial: a job of its own,
+    // carrying job's values.
+    void SavedAs(const QString& to, int job, int serial)
+    {
+        docJob = pathJob[to] = NewJob(job);
+        jobs[size_t(docJob)].names.insert(to);
+        Released(docJob, serial);
+        log.push_back("    holds job " + std::to_string(docJob) + ", " + Name(to));
+    }
     void Released(int job, int serial)
     {
         if (job < 0)
@@ -1317,11 +1326,14 @@ protected:
         }
         case SAVE_AS: {
             const QString to = s.pick2 % 2 || a.isEmpty() ? Jobs() + QStringLiteral("/as%1.tlx").arg(++made) : a;
+            const QByteArray before = Bytes(to);
             if (doc->DoSave(to) && DocPath() == to) {
-                docJob = pathJob[to] = NewJob(docJob);
-                jobs[size_t(docJob)].names.insert(to);
-                Released(docJob, SerialNow());
-                log.push_back("    holds job " + std::to_string(docJob) + ", " + Name(to));
+                // Killed inside it, the Save As made the file its job's only where the file was
+                // put before the death: read once the folder is as the death left it.
+                if (dead)
+                    deadSaveAs = DeadSave{to, before, false, docJob};
+                else
+                    SavedAs(to, docJob, SerialNow());
             }
             break;
         }
@@ -1539,6 +1551,9 @@ protected:
             EndHost();
             EXPECT_TRUE(folder.PutBack());
             dead = false;
+            if (const std::optional<DeadSave> d = std::exchange(deadSaveAs, std::nullopt);
+                d && Bytes(d->path) != d->before)
+                SavedAs(d->path, d->job, SerialIn(d->path));
             Restart(StartPath(s, path));
             return;
         }
@@ -1896,6 +1911,7 @@ protected:
             QFile::remove(work.filePath(f));
         QDir(work.filePath(QStringLiteral(".tlxused"))).removeRecursively();
         deadSaves.clear();
+        deadSaveAs.reset();
         takeBacks.clear();
         breaks.clear();
         log.clear();
@@ -2005,6 +2021,7 @@ protected:
     // The job's files of runs that died with part saves on, as they held before the run.
     struct DeadSave { QString path; QByteArray before; bool own; int job; };
     std::vector<DeadSave> deadSaves;
+    std::optional<DeadSave> deadSaveAs;
     struct TakeBack { int job; int run; QString path; QByteArray bytes; std::map<int, int> next; bool byOther; int runsThen; };
     std::vector<TakeBack> takeBacks;
     int valuesSeen = 0;   // over every sequence: the oracle read marks at all
@@ -2460,6 +2477,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // job given back is no promise of this program's (that program wrote nothing).
     {62001251, kEveryNow, "a run with part saves killed and given back, a program of another home told \"Not marked "
                           "again: A 1001\", the serial set back onto 1001 here: a run marks 1001 again"},
+    // The oracle's: a Save As killed before its file was put made that file its job's.
+    {61000699, kEveryNow, "a hard link split by a part save, a run given back, cp2.tlx copied from the link's old "
+                          "content, a Save As over it killed before its file: cp2.tlx marks 1001, which the run used"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2486,8 +2506,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // each (4,652 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 59000000 to 64000000 over every step kind, 30 minutes each; they
     // break on the tree before the last speed-up too.
-    {61000699, kEveryNow, "a hard link split by a part save, a run given back, cp2.tlx copied from the link's old "
-                          "content, a Save As over it killed before its file: cp2.tlx marks 1001, which the run used"},
     {64000320, kEveryNow, "a Save pick before the runs, a Save As, pk1.tlx put over the Save As's file, \"changed on "
                           "disk\" answered Yes: the file opened again marks 1001 and 1002, which the job used"},
 };
