@@ -578,6 +578,64 @@ void BM_RunStartBesideManyJobsNotes(benchmark::State& state)
 }
 BENCHMARK(BM_RunStartBesideManyJobsNotes)->Arg(0)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// The fixture's empty document with a serial text, saved at path, the records' state folder in
+// dir: false (the benchmark skipped) where it cannot be.
+bool SavedSerialJob(benchmark::State& state, Fixture& f, CFontMgr& fonts, const QTemporaryDir& dir, const QString& path)
+{
+    if (!f.OpenEmpty(state, fonts))
+        return false;
+    AddSerial(f.fennix);
+    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
+    if (SaveTlxFile(path, QString(), QString(), QString(), 0) != 0) {
+        state.SkipWithError("save failed");
+        return false;
+    }
+    return true;
+}
+
+// A Save As of a small job whose file's runs left the notes of 0 or 4,096 ended records (the most a
+// folder keeps) beside it: the new name's note of the values they used is written from them.
+// saveas_ms: the save's work on the records after the file is written.
+void BM_SaveAsBesideManyJobsNotes(benchmark::State& state)
+{
+    Fixture f;
+    CFontMgr fonts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.tlx"));
+    if (!SavedSerialJob(state, f, fonts, dir, path))
+        return;
+    gf_LeftRunsSaving(&f.fennix, path);
+    gf_LeftRunsSaved(&f.fennix, path);
+    for (int i = 0; i < state.range(0); ++i) {
+        runbytes::EndedNote note;
+        note.key = QByteArray::number(10000000 + i);
+        note.began = 1;
+        note.job = path;
+        note.jobId = QStringLiteral("2049:%1").arg(900000 + i);
+        note.values = {QString::number(1000 + i)};
+        note.ranges = note.values.front();
+        note.held = QCryptographicHash::hash(note.key, QCryptographicHash::Sha1);
+        runstore::WriteNote(note.held, note, dir.path());
+    }
+    double seconds = 0.0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString to = dir.filePath(QStringLiteral("as%1.tlx").arg(++n));
+        gf_LeftRunsSaving(&f.fennix, to);
+        SaveTlxFile(to, QString(), QString(), QString(), 0);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        gf_LeftRunsSaved(&f.fennix, to);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["saveas_ms"] = seconds * 1e3 / double(state.iterations());
+    gf_ForgetLeftRuns(&f.fennix);
+    CRunRecord::SetStateFolder(QString());
+    gf_SetFontMgr(nullptr);
+}
+BENCHMARK(BM_SaveAsBesideManyJobsNotes)->Arg(0)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 // The end a save of the job's file makes of a finished run's record, the folder of the notes of
 // ended runs holding 0 or 4,096 notes already (the most it keeps): a serial text, one part
 // marked, the job saved past it. end_ms: the save's end of the record, which notes the run as
@@ -731,16 +789,10 @@ void BM_SettleTextsAtTheirOwnPlaces(benchmark::State& state)
 {
     Fixture f;
     CFontMgr fonts;
-    if (!f.OpenEmpty(state, fonts))
-        return;
-    AddSerial(f.fennix);
     QTemporaryDir dir;
     const QString job = dir.filePath(QStringLiteral("job.tlx"));
-    CRunRecord::SetStateFolder(dir.filePath(QStringLiteral("state")));
-    if (SaveTlxFile(job, QString(), QString(), QString(), 0) != 0) {
-        state.SkipWithError("save failed");
+    if (!SavedSerialJob(state, f, fonts, dir, job))
         return;
-    }
     double small = 0.0, large = 0.0;
     for (auto _ : state) {
         small += SettleOwnPlacesUs(f.fennix, job, 2000);

@@ -427,6 +427,8 @@ struct LeftOnDoc : CFennix::Session
     // The operator's save under way writes where the document's file no longer stands; the
     // file it writes over, as it stood (FileId; empty: none).
     QString savingAway, savingId;
+    // ...to a file it was neither opened from nor saved to (a Save As).
+    bool savingElsewhere = false;
     // A job came back into the document from a record: a record refused after it is another run's.
     bool broughtBack = false;
     // The job came back without its file, which stands (saved since by another): its runs are
@@ -1168,6 +1170,47 @@ std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArr
         out.push_back(note);
     }
     return out;
+}
+
+// A document saved under a new name (path, now of content hash) carries what the runs on the
+// files it came from used: one note of all their values is written as that name's, so that a
+// file put there since by no save of it refuses those values where its texts come to them, as an
+// earlier version put back at a run's own path does (NotesOfFilePutAtJob). It is filed under a
+// name no content has: no copy of any file is found by it.
+void NoteCarriedToName(const LeftOnDoc& on, const QString& path, const QByteArray& hash)
+{
+    const QString self = DocFile(path), id = FileId(path);
+    QSet<QString> origins, folders;
+    for (const auto& [file, was] : on.origins)
+        if (file != self) {
+            origins.insert(file);
+            folders.insert(QFileInfo(file).absolutePath());
+        }
+    if (id.isEmpty() || hash.isEmpty() || origins.isEmpty())
+        return;
+    UsedNote carried{QCryptographicHash::hash(hash + self.toUtf8(), QCryptographicHash::Sha1).left(RUN_KEY_BYTES), 0, self,
+                     id, {}, QString(), false, false, hash};
+    QSet<QByteArray> seen;
+    QSet<QString> values;
+    QStringList ranges;
+    for (const QString& folder : folders)
+        for (const UsedNote& note : RecordNotes(folder, -1)) {
+            if (!origins.contains(DocFile(note.job)) || seen.contains(note.key))
+                continue;
+            seen.insert(note.key);
+            for (const QString& v : note.values)
+                values.insert(v);
+            if (!note.ranges.isEmpty() && !ranges.contains(note.ranges))
+                ranges << note.ranges;
+            if (note.began > 0 && (carried.began == 0 || note.began < carried.began))
+                carried.began = note.began;
+        }
+    if (values.isEmpty())
+        return;
+    carried.values = QStringList(values.begin(), values.end());
+    carried.values.sort();
+    carried.ranges = ranges.join(QStringLiteral(", "));
+    WriteNote(gf_ContentHash(QByteArrayLiteral("carried to\n") + self.toUtf8()), carried, QFileInfo(path).absolutePath());
 }
 
 // An autosave is its job as it stood when it was written: what the job's runs used after that,
@@ -2539,14 +2582,17 @@ void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now, con
 }
 
 // entry appended to the record at path, whole or not at all: a cut entry would end what the
-// record can be read for.
+// record can be read for. What a record learns of saves since is no write of its run: its time
+// stays, which tells the newest of a job's runs (NewestLeftJob, FindLeft).
 void AppendEntry(const QString& path, const QByteArray& entry)
 {
     const int fd = OpenPlainFile(path, O_WRONLY | O_APPEND);
     if (fd < 0)
         return;
-    if (struct stat st {}; ::fstat(fd, &st) == 0)
-        AppendWhole(fd, entry, st.st_size);
+    if (struct stat st {}; ::fstat(fd, &st) == 0 && AppendWhole(fd, entry, st.st_size)) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(fd, times);
+    }
     ::close(fd);
 }
 
@@ -2890,6 +2936,7 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
     // the job's file as saved since.
     left->savingAway = gf_NotedFileLeftPath(path) ? DocFile(path) : QString();
     left->savingId = FileId(path);
+    left->savingElsewhere = left->OriginHash(path).isEmpty();
 }
 
 QString gf_SavedOnFile(const QString& docPath)
@@ -2987,6 +3034,8 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     if (!ReadPlainFile(docPath, qint64(1) << 30, data))
         return;
     const QByteArray hash = gf_ContentHash(data);
+    if (std::exchange(left->savingElsewhere, false))
+        NoteCarriedToName(*left, docPath, hash);
     RecordsKnowSaved(doc, docPath, hash);
     NoteSaved(doc, *left, docPath, hash, savedOver);
     if (left->kept.empty())

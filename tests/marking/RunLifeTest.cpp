@@ -2480,6 +2480,16 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // The oracle's: a Save As killed before its file was put made that file its job's.
     {61000699, kEveryNow, "a hard link split by a part save, a run given back, cp2.tlx copied from the link's old "
                           "content, a Save As over it killed before its file: cp2.tlx marks 1001, which the run used"},
+    // An earlier version of the job put over the name a Save As gave it: no note named that name.
+    {64000320, kEveryNow, "a Save pick before the runs, a Save As, pk1.tlx put over the Save As's file, \"changed on "
+                          "disk\" answered Yes: the file opened again marks 1001 and 1002, which the job used"},
+    // Found in long mode from 65000000 to 70000000 over every step kind (ten minutes each): the
+    // part saves of a run, noted in an older record of the job that stays for the file renamed away,
+    // made that record the newest, and a start gave the job back as it had it.
+    {68000086, kEveryNow, "the job renamed away, a run killed and given back, runs on it, the last with part saves "
+                          "killed: the start gives back the first run's record, 1004 and 1005 marked again"},
+    {68000511, kEveryNow, "the job renamed away, runs with part saves, the last killed: the start gives back an older "
+                          "record at 1004, which that run marked"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2504,10 +2514,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 52000000, 53000000 and 54000000 over every step kind, 25 minutes
     // each (4,652 sequences, 5 broke); all five are in kMendedSeeds now.
-    // Found in long mode from 59000000 to 64000000 over every step kind, 30 minutes each; they
-    // break on the tree before the last speed-up too.
-    {64000320, kEveryNow, "a Save pick before the runs, a Save As, pk1.tlx put over the Save As's file, \"changed on "
-                          "disk\" answered Yes: the file opened again marks 1001 and 1002, which the job used"},
+    // Found in long mode from 59000000 to 64000000 over every step kind, 30 minutes each; all
+    // four are in kMendedSeeds now.
 };
 
 
@@ -3427,4 +3435,46 @@ TEST_F(RunLifeTest, ASaveAsOfADocumentBehindItsJobKeepsWhatAnotherProgramUsedOnT
                         << (saveEach ? "part saves" : "no part saves") << (putOver ? ", put over" : "")
                         << (edited ? ", edited" : "") << (runSaves ? ", run with part saves" : "");
                 }
+}
+
+// Seed 64000320's cause: runs with part saves on the job, the document saved under a new name,
+// then a copy of the job's file from before the runs put over that name: opened again from the
+// disk (the question at a run's start answered Yes, or a close and an open), that file marks none
+// of the values the runs used, as when such a copy is put back at the job's own path.
+TEST_F(RunLifeTest, AnEarlierVersionPutOverTheJobsNewNameMarksNoneOfItsRunsValues)
+{
+    Step copy, run, saveAs, over, close, open, again;
+    copy.kind = COPY;          // cp1.tlx
+    run.kind = again.kind = RUN;
+    run.parts = 3;
+    run.saveEach = true;
+    saveAs.kind = SAVE_AS;
+    saveAs.pick2 = 1;          // as2.tlx
+    over.kind = COPY_OVER;
+    over.pick = 1;             // cp1.tlx, after as2.tlx
+    over.pick2 = 0;            // over as2.tlx
+    close.kind = CLOSE;
+    open.kind = OPEN;          // as2.tlx
+    again.parts = 2;
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"asked at the run", {copy, run, saveAs, over, again}},
+        {"closed and opened", {copy, run, saveAs, over, close, open, again}},
+    };
+    for (const auto& c : cases)
+        for (unsigned seed : {0u, 1u, 2u})
+            EXPECT_EQ(Play(seed, EVERY, c.steps), std::string()) << c.name << ", seed " << seed;
+}
+
+// Seed 68000086's steps that matter: the job's file renamed away (a hard link keeps it), a run
+// killed and given back, runs on the job given back, the last with part saves killed. Those part
+// saves are noted in the first run's record too, which stays for the renamed file: the start
+// gives back the job as the newest run left it, not as that older record has it.
+TEST_F(RunLifeTest, ARecordThatLearnsOfALaterSaveIsNoNewerThanTheRunsAfterIt)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    const std::vector<Step> all = Generate(68000086, on, kSteps);
+    ASSERT_GE(all.size(), 14u);
+    ASSERT_TRUE(all[4].kind == RUN && all[4].killPump);
+    ASSERT_TRUE(all[12].kind == RUN && all[12].saveEach && all[12].killPump);
+    EXPECT_EQ(Play(68000086, on, {all[0], all[2], all[3], all[4], all[9], all[12], all[13]}), std::string());
 }
