@@ -2888,12 +2888,17 @@ void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& d
     if (!left || path.isEmpty())
         return;
     const bool origin = !left->OriginHash(path).isEmpty();
-    // Or the file the document was opened from or saved to, renamed away since: the job's file
-    // still, whose runs elsewhere go on from what this save wrote.
-    const bool renamedOrigin = !origin && !savedOver.isEmpty()
-                               && std::any_of(left->origins.begin(), left->origins.end(), [&savedOver](const auto& o) {
-                                      return gf_NotedFileId(o.first) == savedOver;
-                                  });
+    // Or the file the document was opened from or saved to, renamed away since, or its other name
+    // (a hard link a save split from it): the job's file still, whose runs elsewhere go on from
+    // what this save wrote.
+    const bool renamedOrigin =
+        !origin && !savedOver.isEmpty()
+        && std::any_of(left->origins.begin(), left->origins.end(), [&savedOver, &path](const auto& o) {
+               const QString noted = gf_NotedFileId(o.first);
+               return noted == savedOver
+                      || (!noted.isEmpty()
+                          && gf_OfOneFile(savedOver, noted, {QFileInfo(o.first).absolutePath(), QFileInfo(path).absolutePath()}));
+           });
     if (!origin && !renamedOrigin)
         return;
     FollowSave(*left, savedOver, FileId(path), path);

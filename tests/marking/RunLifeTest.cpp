@@ -759,8 +759,10 @@ protected:
             return CUiScript::DefaultButton(type);
         const int a = buttons[qsizetype(rng() % unsigned(buttons.size()))];
         log.push_back("    box: " + OneLine(text) + " -> " + std::to_string(a));
-        // Cancel at the save question keeps the document as it is: nothing is opened.
-        if (a == IDCANCEL && text.contains(QStringLiteral("Do you want to save")))
+        // Cancel at the save question (an open's, or the recent list's) keeps the document as it
+        // is: nothing is opened.
+        if (a == IDCANCEL
+            && (text.contains(QStringLiteral("Do you want to save")) || text.startsWith(QStringLiteral("Save change to file"))))
             keptAtQuestion = true;
         return a;
     }
@@ -2490,6 +2492,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                           "killed: the start gives back the first run's record, 1004 and 1005 marked again"},
     {68000511, kEveryNow, "the job renamed away, runs with part saves, the last killed: the start gives back an older "
                           "record at 1004, which that run marked"},
+    // Found in long mode from 71000000 to 76000000 over every step kind, 30 minutes each (9,954
+    // sequences, 2 broke). The oracle's: Cancel at the recent list's save question kept the
+    // document, which the oracle took for the job of the file it named.
+    {73001549, kEveryNow, "a Save pick over the job's file after a run given back, a run, the recent list's job.tlx "
+                          "cancelled at the save question: 1002 taken for skipped untold by the file's job"},
+    // A Save pick over the job's hard link that its part saves split: the link was no name of the
+    // job any more, and a second program marked it beside a run here.
+    {75001413, kEveryNow, "a hard link split by part saves, a Save pick of the texts over it, a second program marking "
+                          "it inside a run on the job: 1002 marked twice"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -3477,4 +3488,27 @@ TEST_F(RunLifeTest, ARecordThatLearnsOfALaterSaveIsNoNewerThanTheRunsAfterIt)
     ASSERT_TRUE(all[4].kind == RUN && all[4].killPump);
     ASSERT_TRUE(all[12].kind == RUN && all[12].saveEach && all[12].killPump);
     EXPECT_EQ(Play(68000086, on, {all[0], all[2], all[3], all[4], all[9], all[12], all[13]}), std::string());
+}
+
+// Seed 75001413's cause: a hard link of the job's file, which the job's part saves split from it,
+// written over by a Save pick of the job's texts: both names are the job's. A second program on
+// the link while a run marks the job's file is refused, whatever its home.
+TEST_F(RunLifeTest, ASavePickOverTheJobsSplitLinkKeepsItTheJobs)
+{
+    Step link, split, pick, run;
+    link.kind = LINK;           // ln1.tlx
+    split.kind = run.kind = RUN;
+    split.saveEach = run.saveEach = true;
+    pick.kind = SAVE_PICK;
+    pick.picked = 1;            // the texts
+    pick.pick = 1;              // over ln1.tlx, after job.tlx
+    run.runKind = CONTINUOUS;
+    run.parts = 3;
+    run.duringAt = 4;
+    run.duringPick = 1;         // ln1.tlx
+    run.other = 1;
+    for (const bool sameHome : {false, true}) {
+        run.sameHome = sameHome;
+        EXPECT_EQ(Play(1, EVERY, {link, split, pick, run}), std::string()) << (sameHome ? "same home" : "other home");
+    }
 }
