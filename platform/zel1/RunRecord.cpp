@@ -1386,10 +1386,12 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
     if (!on || docPath.isEmpty() || on->OriginHash(docPath).isEmpty())
         return QString();
     const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_NotedFileId(docPath);
-    // Another file put in its place, which no save made of it, shows nothing of those runs.
+    // Another file put in its place, which no save made of it, shows nothing of those runs. What
+    // is no plain file (a folder) is no version of the job, and says nothing of them.
     if (QFileInfo::exists(docPath)) {
         const QString now = FileId(docPath);
-        if (noted.isEmpty() || now.isEmpty() || now == noted || gf_SavesFollow(now, noted, {folder}))
+        if (!QFileInfo(docPath).isFile() || noted.isEmpty() || now.isEmpty() || now == noted
+            || gf_SavesFollow(now, noted, {folder}))
             return QString();
     }
     // The values doc's texts stand at: a run past them (doc's own) is none of this.
