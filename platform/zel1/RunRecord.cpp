@@ -696,17 +696,18 @@ QByteArray ReadCopy(const QString& recordPath, const QString& name, quint32 size
     return data;
 }
 
-bool NoteEnded(const CRunRecord::Left& left);
+bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob = QString());
 
 // The record of the run key at path goes with its copy; one another run wrote there since stays.
 // False when it stays: what it knew is not noted (a full disk), and only the record holds it.
-bool RemoveRecord(const QString& path, const QByteArray& key)
+// savedJob: the job's file whose save ended it.
+bool RemoveRecord(const QString& path, const QByteArray& key, const QString& savedJob = QString())
 {
     CRunRecord::Left left;
     const bool read = CRunRecord::Read(path, left, false);
     if (read && left.key != key)
         return true;
-    if (read && !NoteEnded(left))
+    if (read && !NoteEnded(left, savedJob))
         return false;
     if (!QFile::remove(path) && QFileInfo::exists(path))
         Retire(key);
@@ -965,8 +966,9 @@ QStringList UsedValues(const CRunRecord::Left& left, const std::vector<UsedRange
 
 // A record goes: what its runs used is noted by each content of the job's file it knows, for a
 // copy of that file made while those values were not saved in it, which carries them
-// (EndedNotes). Whether the notes stand (or there is nothing to note).
-bool NoteEnded(const CRunRecord::Left& left)
+// (EndedNotes). Whether the notes stand (or there is nothing to note). savedJob: the job's file
+// whose save ended the record.
+bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob)
 {
     std::vector<QByteArray> hashes = left.savedHashes;
     if (!left.diskHash.isEmpty())
@@ -975,12 +977,16 @@ bool NoteEnded(const CRunRecord::Left& left)
     if (hashes.empty() || left.key.size() != RUN_KEY_BYTES)
         return true;
     const std::vector<UsedRange> ranges = UsedRanges(left);
-    UsedNote note{left.key, left.began, left.docPath, FileId(left.docPath), UsedValues(left, ranges),
+    // Saved under the name the job's file was renamed to, the job is that file now: the name the
+    // record knows stands no more, and a hard link the save split from it is told by that file.
+    const bool savedRenamed = !savedJob.isEmpty() && FileId(left.docPath).isEmpty();
+    const QString job = savedRenamed ? DocFile(savedJob) : left.docPath;
+    UsedNote note{left.key, left.began, job, FileId(job), UsedValues(left, ranges),
                   RangesText(ranges, left.refused), false, false, {}};
     // The job's file holds them as the record goes: any other content it knew, put back there,
     // holds them not.
-    if (!left.jobMoved && !note.jobId.isEmpty())
-        note.held = FileHash(left.docPath);
+    if ((savedRenamed || !left.jobMoved) && !note.jobId.isEmpty())
+        note.held = FileHash(job);
     // The newest contents are the ones a copy is likeliest made of: a run of more part saves
     // than a folder keeps notes notes its last ones.
     if (hashes.size() > size_t(MAX_ENDED_NOTES))
@@ -988,13 +994,13 @@ bool NoteEnded(const CRunRecord::Left& left)
     // A copy made meanwhile stands beside the job: a copy of the same bytes made later may be
     // its copy, and carries the values too.
     const QSet<QByteArray> copies =
-        left.docPath.isEmpty() ? QSet<QByteArray>()
-                               : CopiesMadeBetween({QFileInfo(left.docPath).absolutePath()}, DocFile(left.docPath),
-                                                   QByteArray(), left.began * NS_PER_MS, FileClockNs(), note.jobId);
+        job.isEmpty() ? QSet<QByteArray>()
+                      : CopiesMadeBetween({QFileInfo(job).absolutePath()}, DocFile(job), QByteArray(),
+                                          left.began * NS_PER_MS, FileClockNs(), note.jobId);
     std::vector<bool> open;
     for (const QByteArray& hash : hashes)
         open.push_back(copies.contains(hash));
-    return WriteNotes(hashes, open, note, QFileInfo(left.docPath).absolutePath());
+    return WriteNotes(hashes, open, note, QFileInfo(job).absolutePath());
 }
 
 // Whether the file at docPath (FileId id, content hash) is the job's own file of a record that
@@ -1219,9 +1225,13 @@ void NoteCarriedToName(const LeftOnDoc& on, const QString& path, const QByteArra
 // Whether a run on job (whole; jobId: that file as the kernel knew it) is of the autosave's job.
 bool OfAutosavedJob(const Autosaved& a, const QString& job, const QString& jobId)
 {
-    return DocFile(job) == a.job
-           || (!jobId.isEmpty() && !a.jobId.isEmpty()
-               && Follows(jobId, a.jobId, {QFileInfo(a.job).absolutePath(), QFileInfo(job).absolutePath()}));
+    if (DocFile(job) == a.job)
+        return true;
+    if (jobId.isEmpty() || a.jobId.isEmpty())
+        return false;
+    // A name a save split from the job's file (a hard link's) stays the job's.
+    const QStringList dirs = FollowsDirs({QFileInfo(a.job).absolutePath(), QFileInfo(job).absolutePath()});
+    return FollowsIn(jobId, a.jobId, dirs) || OfOneFileIn(a.jobId, jobId, dirs);
 }
 
 // The notes of the records of that job that went after the autosave, of runs it does not hold.
@@ -3098,7 +3108,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
         if (read && holds)
             told = KeepToldValues(*left, run, hash, docPath);
         // One whose notes cannot be written yet stays for the next save.
-        if (holds && RemoveRecord(k->path, k->key)) {
+        if (holds && RemoveRecord(k->path, k->key, docPath)) {
             if (told)
                 left->pending.push_back(std::move(*told));
             k = left->kept.erase(k);

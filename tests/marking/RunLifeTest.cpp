@@ -52,6 +52,7 @@
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/text/DateCode.h"
 #include "platform/fennix/text/EntText.h"
+#include "platform/gometa/UnitScale.h"
 #include "platform/ui/UiScript.h"
 #include "platform/zel1/RunRecord.h"
 #include "platform/zel1/SimBoard.h"
@@ -129,13 +130,14 @@ enum Kind : unsigned {
     DELETE,       // the serial deleted (Undo brings it back)
     GROUP,        // the serial grouped with the square (Undo takes the group apart)
     SAVE_PICK,    // Save As with "Save pick": the picked objects written over a job file or a new one
+    UNIT,         // the unit switched between millimetres and inches (System Parameters)
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
     "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
-    "savepick"};
+    "savepick", "unit"};
 
 using Mask = std::uint64_t;
 
@@ -558,8 +560,8 @@ protected:
         sim = dev->GetSimBoard();
         ZelCfg& zc = dev->m_cfg;
         zc.nEndJumpMode = 6;
-        zc.dEndX = END_X;
-        zc.dEndY = END_Y;
+        zc.dEndX = END_X / MmPerUnit();
+        zc.dEndY = END_Y / MmPerUnit();
         // The board's settings outlive a program: no run's switches are left on.
         zc.nFly = zc.nPartByPart = zc.nSaveEachPart = zc.nInListWait = 0;
         zc.nStartInBit = -1;
@@ -633,10 +635,17 @@ protected:
         }
         return nullptr;
     }
+    // Millimetres per unit of the program's lengths: the board's trace and the document are in it.
+    static double MmPerUnit()
+    {
+        const CTolvexCfg* cfg = gf_GetCfg();
+        return cfg && cfg->m_nUnitType ? gb_UnitFactor(0) : 1.0;
+    }
+    // In millimetres, whatever the unit.
     double SquareY() const
     {
         const CEntity* q = Square(Doc());
-        return q ? q->GetBox().y1 : 0.0;
+        return q ? q->GetBox().y1 * MmPerUnit() : 0.0;
     }
     // The name the window shows, brought up to date as the window's next idle pass does.
     QString DocPath() const
@@ -833,6 +842,7 @@ protected:
             return;
         std::vector<SimTraceRec> t = sim->GetTrace();
         sim->ClearTrace();
+        InMm(t);
         if (runId >= 0)
             traces[runId].insert(traces[runId].end(), t.begin(), t.end());
     }
@@ -857,19 +867,34 @@ protected:
         breaks.push_back(what);
         log.push_back("  BREAK: " + what);
     }
-    // The strokes of text showing shown, marked alone on the board as it stands idle.
+    // The board's trace read in millimetres, whatever the program's unit.
+    static void InMm(std::vector<SimTraceRec>& trace)
+    {
+        if (const double f = MmPerUnit(); f != 1.0)
+            for (SimTraceRec& r : trace) {
+                r.m_dX *= f;
+                r.m_dY *= f;
+            }
+    }
+    // The strokes of text (in millimetres) showing shown, marked alone on the board as it stands
+    // idle, in the program's unit as a switch makes the document's.
     Strokes MarkedAlone(const CEntity& text, const QString& shown)
     {
         const std::unique_ptr<CEntSuperText> t = FixedTextCopy(text, shown);
         if (!dev || !t)
             return {};
+        if (const double f = 1.0 / MmPerUnit(); f != 1.0) {
+            t->Transform(CMatrix2d().Scale(0.0, 0.0, f, f), TRANS_SCALE);
+            t->UpdateBox(UPDATEBOX_SELF);
+        }
         sim->ClearTrace();
         dev->m_nStopRequest = 0;
         EXPECT_EQ(dev->StartList(ZEL_LIST_MARK), 0);
         EXPECT_EQ(dev->MarkEntArray(t.get(), ZEL_MARK_NORMAL, 0.0, 0.0, nullptr), 0);
         EXPECT_EQ(dev->WaitForMarkFinish(), 0);
-        const std::vector<SimTraceRec> trace = sim->GetTrace();
+        std::vector<SimTraceRec> trace = sim->GetTrace();
         sim->ClearTrace();
+        InMm(trace);
         double x = 0.0, y = 0.0;
         return TraceStrokes(trace, 0, trace.size(), x, y);
     }
@@ -1288,7 +1313,7 @@ protected:
             if (CEntity* e = Square(Doc())) {
                 Doc()->BeginUndo("move");
                 e->UD_Modify();
-                e->Transform(CMatrix2d().Move(0.0, 4.0 * (s.pick + 1) - e->GetBox().y1));
+                e->Transform(CMatrix2d().Move(0.0, 4.0 * (s.pick + 1) / MmPerUnit() - e->GetBox().y1));
                 e->UpdateBox(UPDATEBOX_UP);
                 Doc()->EndUndo();
                 Doc()->SetModifyFlag(1);
@@ -1503,6 +1528,16 @@ protected:
         case RUN:
             DoRun(s);
             break;
+        case UNIT: {
+            // The document, the board's settings and the configuration take the other unit;
+            // the oracle reads the board in millimetres whatever it is.
+            const int to = gf_GetCfg()->m_nUnitType ? 0 : 1;
+            SwitchUnit(to);
+            TakeBoxes();
+            log.push_back(std::string("    the unit is ") + (to ? "inches" : "millimetres") + " now, A at "
+                          + std::to_string(SerialNow()));
+            break;
+        }
         case SAVE_PICK: {
             const QString to = s.pick2 % 2 || a.isEmpty() ? Jobs() + QStringLiteral("/pk%1.tlx").arg(++made) : a;
             const QByteArray before = Bytes(to);
@@ -2043,6 +2078,10 @@ constexpr const char* kHoldsOpen = "edit,serial,save,open,recent,close,startempt
 // Save pick, "Mark Selected" and a second program inside a run, with the steps they act on.
 constexpr const char* kHoldsPicks = "edit,serial,save,savepick,run,counted,continuous,partsaves,selected,during";
 
+// The unit switched among kills, restarts, autosaves and a second program of millimetres.
+constexpr const char* kWithUnit = "edit,serial,save,saveas,open,close,startempty,run,killpump,killwrite,partsaves,counted,"
+                                  "fly,other,autosave,unit";
+
 // The seeds CI runs, one line each: the seed and the switches its steps are drawn from.
 const struct { unsigned seed; const char* switches; } kSeeds[] = {
     {1000, kHoldsSaveAs}, {1001, kHoldsSaveAs}, {1002, kHoldsSaveAs}, {1003, kHoldsSaveAs}, {1004, kHoldsSaveAs},
@@ -2050,6 +2089,7 @@ const struct { unsigned seed; const char* switches; } kSeeds[] = {
     {1004, kHoldsOpen},   {1001, kHoldsPicks},
     // A second program marks inside a run: the lock never taken breaks it.
     {1002, kHoldsPicks},
+    {1000, kWithUnit},    {1005, kWithUnit},    {1006, kWithUnit},
 };
 
 constexpr const char* kHoldsSaveAsWithStop = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,"
@@ -2501,6 +2541,16 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // job any more, and a second program marked it beside a run here.
     {75001413, kEveryNow, "a hard link split by part saves, a Save pick of the texts over it, a second program marking "
                           "it inside a run on the job: 1002 marked twice"},
+    // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each (10,277
+    // sequences, 4 broke). The job's file renamed, opened by its new name and saved there: the
+    // record's notes named the old name, which stood no more, and the link the save split from
+    // the job was no name of it.
+    {85000741, kEveryNow, "a hard link, a run, the job renamed, opened by its new name and saved: a second program "
+                          "marks 1001 and 1002 again on the link"},
+    // A run through the job's split link, which a Save pick kept the job's, was no run of the job
+    // for the job's autosave.
+    {87001575, kEveryNow, "a link split by part saves, a Save pick over it, an autosave, a run on the link killed, a "
+                          "start on AUTOSAVE.TLX: 1003 and 1004 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2527,6 +2577,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // each (4,652 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 59000000 to 64000000 over every step kind, 30 minutes each; all
     // four are in kMendedSeeds now.
+    // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each.
+    {87000957, kEveryNow, "the serial undone away, another program's run on job.tlx, Save As, Redo: the run on the "
+                          "new name marks 1001 again"},
+    {87001502, kEveryNow, "a job given back saved as as1.tlx, an older job.tlx put over it, a Save pick, \"changed on "
+                          "disk\" answered Yes at a run, a second program on the pick inside the run (not read)"},
 };
 
 
@@ -3511,4 +3566,32 @@ TEST_F(RunLifeTest, ASavePickOverTheJobsSplitLinkKeepsItTheJobs)
         run.sameHome = sameHome;
         EXPECT_EQ(Play(1, EVERY, {link, split, pick, run}), std::string()) << (sameHome ? "same home" : "other home");
     }
+}
+
+// The job's file renamed while a run's values are unsaved, opened by its new name (the job
+// comes back there) and saved: the save splits it from a hard link made before the run, and
+// that link, still the job's version from before the run, refuses the run's values.
+TEST_F(RunLifeTest, ALinkOfTheJobSplitByASaveUnderTheJobsNewNameRefusesItsRunsValues)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    const std::vector<Step> all = Generate(85000741, on, kSteps);
+    ASSERT_GE(all.size(), 12u);
+    ASSERT_TRUE(all[0].kind == LINK && all[1].kind == RUN && all[3].kind == RENAME && all[4].kind == OPEN
+                && all[5].kind == CLOSE && all[11].kind == OTHER && all[11].other == 1);
+    EXPECT_EQ(Play(85000741, on, {all[0], all[1], all[3], all[4], all[5], all[11]}), std::string());
+}
+
+// A hard link of the job split from it by part saves, a pick of the texts saved over that link
+// (it stays the job's), an autosave of the job, and a run on the link killed: the autosave,
+// opened at the next start, marks none of what that run may have marked.
+TEST_F(RunLifeTest, TheAutosaveRefusesWhatARunThroughTheJobsSplitLinkUsedAfterIt)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow));
+    const std::vector<Step> all = Generate(87001575, on, kSteps);
+    ASSERT_GE(all.size(), 12u);
+    ASSERT_TRUE(all[2].kind == LINK && all[3].kind == RUN && all[3].saveEach && all[5].kind == SAVE_PICK
+                && all[6].kind == AUTOSAVE && all[8].kind == OPEN && all[9].kind == RUN && all[9].killPump
+                && all[9].startAutosave && all[11].kind == RUN);
+    EXPECT_EQ(Play(87001575, on, {all[1], all[2], all[3], all[5], all[6], all[7], all[8], all[9], all[11]}),
+              std::string());
 }
