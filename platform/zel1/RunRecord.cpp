@@ -519,9 +519,15 @@ namespace {
 
 // What stands where a record goes and is no plain file is told once for that place while the
 // program runs: the run goes on as told, F2 after F2.
-bool NotToldYet(const QString& path)
+QSet<QString>& ToldPlaces()
 {
     static QSet<QString> told;
+    return told;
+}
+
+bool NotToldYet(const QString& path)
+{
+    QSet<QString>& told = ToldPlaces();
     const QString key = gf_PathAsSpelt(path);
     if (told.contains(key))
         return false;
@@ -2187,6 +2193,12 @@ void gf_RunRecordSaving(const QString& path, const QByteArray& data)
 {
     if (g_pRecording)
         g_pRecording->Saving(path, data);
+}
+
+void gf_LeftRunsProgramEnds()
+{
+    LastAutoSave() = {};
+    ToldPlaces().clear();
 }
 
 void gf_SetLeftRunUnitChange(const std::function<void(CFennix*, int)>& change)

@@ -379,6 +379,9 @@ void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& d
 // A record left beside or for a document at its unit: the unit the program has the copy
 // converted to (as opening a file of another unit does). Set by the program; none: as written.
 void gf_SetLeftRunUnitChange(const std::function<void(CFennix* doc, int unit)>& change);
+// The program ends: what it knew of its autosave and of what it told goes with it, so that a
+// program started in the same process knows none of it.
+void gf_LeftRunsProgramEnds();
 // The program starts with no document: the newest record of a run it did not finish that the
 // state folder keeps or names, whose job can come back. docPath gets its document's file, and
 // fromFile whether that file is of content the record knows (then opening it brings the job

@@ -54,6 +54,7 @@
 #include "platform/fennix/text/EntText.h"
 #include "platform/gometa/UnitScale.h"
 #include "platform/ui/UiScript.h"
+#include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelCfg.h"
@@ -81,6 +82,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -585,6 +587,10 @@ protected:
         bar = nullptr;
         dev = nullptr;
         sim = nullptr;
+        // What the process would lose with the program: the next program knows none of it.
+        gf_ForgetNotedFiles();
+        gf_LeftRunsProgramEnds();
+        gf_LetGoOfDocumentJob();
     }
     CFennix* Doc() const { return gf_GetFennix(); }
     // Text A, whose values each part takes as its own: a serial, or a list file's line.
@@ -1131,16 +1137,18 @@ protected:
         }
         Look();
         TakeBoxes();
-        bool back = false;
+        int backs = 0;
         for (const QString& b : shown.mid(0, boxes)) {
             // What a box said is told to the job held as the step began and to the one held now.
             for (int job : {stepJob, docJob})
                 if (job >= 0)
                     AddTold(b, jobs[size_t(job)].told);
             SharedRefused(b);
-            back = back || b.contains(QStringLiteral("The job is back as its run had it"));
+            backs += b.contains(QStringLiteral("The job is back as its run had it"));
         }
         shown.clear();
+        // A job given back as a run began was judged by what that run marked first.
+        const bool back = backs > std::exchange(backsInRun, 0);
         // A document given back without text A (deleted, undone) marks nothing to judge.
         if (back && docJob >= 0 && Serial()) {
             const int now = SerialNow();
@@ -1247,7 +1255,9 @@ protected:
     // A job that took a run back carries that run's values, and goes on where that run left.
     // A document (of the file at path) that took another job's run back and is dropped before
     // its file changed leaves the file as it was: DropTakeBacks.
-    void TakesBack(int job, int run, const QString& path = QString(), bool byOther = false)
+    // before: only runs before it that went on from the run too.
+    void TakesBack(int job, int run, const QString& path = QString(), bool byOther = false,
+                   int before = std::numeric_limits<int>::max())
     {
         Job& j = jobs[size_t(job)];
         if (runs[size_t(run)].job != job && !j.runs.count(run) && !path.isEmpty())
@@ -1265,7 +1275,8 @@ protected:
         // are this job's too.
         j.backFrom.insert(run);
         for (int c : continuedBy[run])
-            j.runs.emplace(c, false);
+            if (c < before)
+                j.runs.emplace(c, false);
     }
     void DropTakeBacks(bool byOther)
     {
@@ -1767,9 +1778,12 @@ protected:
                     break;
                 }
         for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
-            if (b.text.contains(QStringLiteral("The job is back as its run had it")))
+            if (b.text.contains(QStringLiteral("The job is back as its run had it"))) {
+                ++backsInRun;
+                // Given back as this run began: what went on from that run since is not this job's.
                 if (const int best = RunGivenBack(from); best >= 0 && !DocPath().isEmpty())
-                    TakesBack(docJob, best, DocPath());
+                    TakesBack(docJob, best, DocPath(), false, id);
+            }
         CheckPending();
         // The part saves held the values past the run's parts.
         if (s.saveEach && Bytes(DocPath()) != fileBefore && bar->GetDlgItemText(CMarkBar::IDC_SAVEERROR).isEmpty()
@@ -1955,6 +1969,7 @@ protected:
         pendingChecks.clear();
         shown.clear();
         made = 0;
+        backsInRun = 0;
         docJob = -1;
         runId = -1;
         disk->bytesLeft = -1;
@@ -2043,6 +2058,7 @@ protected:
     qsizetype boxesAlive = 0;
     int pumps = 0;
     int made = 0;
+    int backsInRun = 0;   // jobs given back as the step's runs began, judged there
     QString lastStatus;
     QStringList shown;
 
@@ -2551,6 +2567,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // for the job's autosave.
     {87001575, kEveryNow, "a link split by part saves, a Save pick over it, an autosave, a run on the link killed, a "
                           "start on AUTOSAVE.TLX: 1003 and 1004 marked again"},
+    // The oracle's: a job given back as a run began (\"changed on disk\" answered Yes) carried the
+    // run of a Save pick's copy that went on from the same run later, inside this run.
+    {87001502, kEveryNow, "a job given back saved as as1.tlx, an older job.tlx put over it, a Save pick, \"changed on "
+                          "disk\" answered Yes at a run, a second program on the pick inside the run: 1002 taken for "
+                          "marked twice"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2564,6 +2585,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
     // Holds too with eight replays on one core, and with the second program's step put before
     // or after the run as fixed steps, mended or not: what depends on timing is not found yet.
+    // These three hold alone and in their streams today. A program's end in the search left what
+    // it noted of files (and of its autosave) to the next program of the same process, so a
+    // sequence could depend on those before it in its stream (ASequencePlaysAsItWouldAlone).
     {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
                           "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
     // These two break under load only (not replayed alone, on this tree nor on the one before, nor
@@ -2580,8 +2604,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each.
     {87000957, kEveryNow, "the serial undone away, another program's run on job.tlx, Save As, Redo: the run on the "
                           "new name marks 1001 again"},
-    {87001502, kEveryNow, "a job given back saved as as1.tlx, an older job.tlx put over it, a Save pick, \"changed on "
-                          "disk\" answered Yes at a run, a second program on the pick inside the run (not read)"},
 };
 
 
@@ -3115,6 +3137,22 @@ TEST_F(RunLifeTest, ASequenceFindsNothingTheOneBeforeLeftBesideTheAutosave)
         << "the killed runs left no record beside AUTOSAVE.TLX";
     ASSERT_EQ(Play(1, ALL, {}), std::string());
     EXPECT_EQ(work.entryList(beside, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A program of one sequence knows nothing of what the programs of the sequence before it noted
+// of the files at the same paths (a hard link's the last saved over): each plays as it would alone.
+TEST_F(RunLifeTest, ASequencePlaysAsItWouldAlone)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNow) + QStringLiteral(",unit"));
+    const std::vector<Step> all = Generate(91000146, on, kSteps);
+    ASSERT_TRUE(all[0].kind == LINK && all[1].kind == SAVE_AS);
+    ASSERT_EQ(Play(91000146, on, {all[0], all[1]}), std::string());
+    const std::vector<std::string> alone = log;
+    // The sequence before saves an edited job over ln1.tlx.
+    Step edit;
+    ASSERT_EQ(Play(91000146, on, {all[0], edit, all[1]}), std::string());
+    ASSERT_EQ(Play(91000146, on, {all[0], all[1]}), std::string());
+    EXPECT_EQ(log, alone);
 }
 
 // The oracle reads a part as marked whole only with all of its marks: the serial's strokes and

@@ -219,6 +219,12 @@ QString gf_RenamedNotedFile(const QString& path)
     return found;
 }
 
+void gf_ForgetNotedFiles()
+{
+    const QMutexLocker lock(&g_notedLock);
+    g_noted.clear();
+}
+
 void gf_MoveNotedFile(const QString& from, const QString& to)
 {
     const QString was = QFileInfo(from).absoluteFilePath(), now = QFileInfo(to).absoluteFilePath();

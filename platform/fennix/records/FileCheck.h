@@ -55,6 +55,9 @@ QString gf_NotedFileId(const QString& path);
 QString gf_RenamedNotedFile(const QString& path);
 // What was noted of the file at from is of the file at to (the same file, renamed).
 void gf_MoveNotedFile(const QString& from, const QString& to);
+// Nothing noted stands: what a program's end leaves of this (a program started in the same
+// process knows none of it).
+void gf_ForgetNotedFiles();
 // Removes all but the keep newest files of folder (by when they were last written).
 void gf_KeepNewestFiles(const QString& folder, qsizetype keep);
 // Renames a damaged file to path + ".bad" (".bad1", ".bad2" ... when taken), so that the
