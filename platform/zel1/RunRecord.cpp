@@ -1235,9 +1235,9 @@ bool OfAutosavedJob(const Autosaved& a, const QString& job, const QString& jobId
         return true;
     if (jobId.isEmpty() || a.jobId.isEmpty())
         return false;
-    // A name a save split from the job's file (a hard link's) stays the job's.
-    const QStringList dirs = FollowsDirs({QFileInfo(a.job).absolutePath(), QFileInfo(job).absolutePath()});
-    return FollowsIn(jobId, a.jobId, dirs) || OfOneFileIn(a.jobId, jobId, dirs);
+    // A file a save wrote from the job's, or a name a save split from it (a hard link's), is the
+    // job's: the two lines of saves share a file.
+    return OfOneFile(a.jobId, jobId, {QFileInfo(a.job).absolutePath(), QFileInfo(job).absolutePath()});
 }
 
 // The notes of the records of that job that went after the autosave, of runs it does not hold.
