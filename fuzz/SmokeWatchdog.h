@@ -3,7 +3,9 @@
 // The watchdog and the time budget of the fuzz smoke runs.
 //
 // An input that runs longer than its time is written to "<name>_hang.bin" in the working directory
-// and the program fails. The run as a whole keeps to its own time budget: once it is spent the
+// and the program fails. Its time is processor time: a busy machine or a slow disk (the settles
+// sync their files) stretches the wall clock, not the work an input does. An input that waits
+// without working (an open that blocks) is caught by a wall-clock bound several times longer. The run as a whole keeps to its own time budget: once it is spent the
 // remaining inputs are skipped and counted, so a slow or busy machine (the sanitizer build on two
 // cores) ends the run early, well inside the test's timeout, instead of being stopped by it.
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,12 +52,23 @@ inline void OnHang(int)
     _exit(2);
 }
 
+// Processor time of seconds, and wall-clock time of kWaitFactor times as much; 0 stops both.
+constexpr unsigned kWaitFactor = 6;
+inline void SetTimers(unsigned seconds)
+{
+    itimerval cpu = {};
+    cpu.it_value.tv_sec = time_t(seconds);
+    setitimer(ITIMER_PROF, &cpu, nullptr);
+    alarm(seconds * kWaitFactor);
+}
+
 // Arms the watchdog for the run called name (for instance "tlx_fuzz") and starts its budget.
 inline void Arm(const char* name)
 {
     std::snprintf(g_hangFile, sizeof g_hangFile, "%s_hang.bin", name);
     std::snprintf(g_message, sizeof g_message, "%s_smoke: an input hangs; written to %s\n", name, g_hangFile);
     std::signal(SIGALRM, OnHang);
+    std::signal(SIGPROF, OnHang);
     g_runEnd = g_phaseEnd = Clock::now() + std::chrono::seconds(kBudgetSeconds);
     g_skipped = 0;
 }
@@ -76,9 +90,9 @@ inline void Run(const QByteArray& b, long& count, unsigned seconds)
         return;
     }
     g_current = &b;
-    alarm(seconds);
+    SetTimers(seconds);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
-    alarm(0);
+    SetTimers(0);
     g_current = nullptr;
     ++count;
 }

@@ -11,7 +11,8 @@
 // RECORD_FUZZ_SMOKE it is a plain program (record_fuzz_smoke) that feeds cuts and bit flips (a
 // stride of them: a settle writes its export file) of seed records the writer makes and random
 // mutations from a fixed seed. A crash, a hang or a
-// runaway allocation is the failure. "record_fuzz_smoke --write-seeds DIR" writes the seeds.
+// runaway allocation is the failure. "record_fuzz_smoke --write-seeds DIR" writes the seeds;
+// "record_fuzz_smoke FILE" runs one input, such as a hang it wrote.
 
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/Fennix.h"
@@ -192,6 +193,11 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && QByteArray(argv[1]) == "--write-seeds")
         return smoke::WriteSeeds(QString::fromLocal8Bit(argv[2]), seeds) ? 0 : 1;
+    if (argc == 2) {
+        const QByteArray b = ReadAll(QString::fromLocal8Bit(argv[1]));
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+        return 0;
+    }
     smoke::Arm("record_fuzz");
     long count = 0;
     smoke::BeginPhase(3);
