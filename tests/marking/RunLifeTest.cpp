@@ -3633,3 +3633,16 @@ TEST_F(RunLifeTest, TheAutosaveRefusesWhatARunThroughTheJobsSplitLinkUsedAfterIt
     EXPECT_EQ(Play(87001575, on, {all[1], all[2], all[3], all[5], all[6], all[7], all[8], all[9], all[11]}),
               std::string());
 }
+
+// Seed 1201252's rule: a record refused carries on every value it carried from the record
+// before it. A run cut short, then a second run on the job that took the first one's record in;
+// a byte copy of the job, marked by another program while this one holds the job: that program
+// refuses the live record, is told 1001 to 1005 stay used, and marks none of them.
+TEST_F(RunLifeTest, ARecordRefusedKeepsTheValuesItCarriedFromTheRecordBeforeIt)
+{
+    const Mask on = ParseSwitches(QStringLiteral("all"));
+    const std::vector<Step> all = Generate(1201252, on, kSteps);
+    ASSERT_GE(all.size(), 5u);
+    ASSERT_TRUE(all[1].kind == RUN && all[2].kind == RUN && all[3].kind == COPY && all[4].kind == OTHER);
+    EXPECT_EQ(Play(1201252, on, {all[1], all[2], all[3], all[4]}), std::string());
+}
