@@ -17,7 +17,7 @@
 // or maybe marked: "will be marked again" tells nothing); no job comes back older than a run
 // that marked it, unless that run came before the one given back and its values ahead were
 // told, nor without the edits its last run, killed, had (unless its file was saved past that
-// run); no run is refused a value every part shares; the export listing names no value more
+// run); no run is refused a value every part shares, nor told it used; the export listing names no value more
 // often than parts marked it whole, and once more where a job that marked it not whole was
 // told it maybe marked; the record's whole writes go beside it; a second program ends cleanly
 // and breaks nothing of its own.
@@ -412,14 +412,20 @@ void AddNamed(const QString& text, std::set<int>& named)
 // Values a text of the program tells the operator this job does not mark: the lines that name
 // them refused, used, not marked again, in flight or maybe marked. A line that says values will
 // be marked again, or only counts parts, tells nothing.
-void AddTold(const QString& text, std::set<int>& told)
+// Whether a line of the operator's names its values as used or refused.
+bool TellsUsed(const QString& line)
 {
     static const QRegularExpression tells(
         QStringLiteral("not marked again|stay used|will not be marked|may have been marked|cannot tell|in flight|"
                        "already marked|no part marks"),
         QRegularExpression::CaseInsensitiveOption);
+    return tells.match(line).hasMatch() && !line.contains(QStringLiteral("will be marked again"));
+}
+
+void AddTold(const QString& text, std::set<int>& told)
+{
     for (const QString& line : text.split(QLatin1Char('\n')))
-        if (tells.match(line).hasMatch() && !line.contains(QStringLiteral("will be marked again")))
+        if (TellsUsed(line))
             AddNamed(line, told);
 }
 
@@ -1190,14 +1196,15 @@ protected:
                     SkippedUntold(docJob, text, ValueOf(t));
         ListingHolds();
     }
-    // A refusal of a value every part shares (the date, the kept text) stops every run of the job.
+    // A value every part shares (the date, the kept text) is never refused, nor named as used: a
+    // refusal of it stops every run of the job.
     void SharedRefused(const QString& text)
     {
-        if (!text.contains(QStringLiteral("already marked")))
-            return;
-        for (const QString& v : shared)
-            if (text.contains(v))
-                Break("a run refused \"" + v.toStdString() + "\", which every part shares: " + OneLine(text));
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (TellsUsed(line))
+                for (const QString& v : shared)
+                    if (line.contains(v))
+                        Break("\"" + v.toStdString() + "\", which every part shares, is named as used: " + OneLine(text));
     }
     // The export listing names each value once, and only values marked whole or told as maybe
     // marked (a part in flight the board cannot tell of is listed so that it is not marked again).
