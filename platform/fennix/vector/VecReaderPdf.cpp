@@ -87,8 +87,6 @@ void* Realloc(void* user, void* ptr, size_t n)
     return q + HEAD;
 }
 
-void Quiet(void*, const char*) {}
-
 CMatrix2d ToMatrix(fz_matrix m)
 {
     CMatrix2d r;
@@ -324,6 +322,8 @@ public:
 
     unsigned m_left = 0;
     bool m_failed = false;
+    bool m_painted = false;      // the page painted anything
+    bool m_paintedArt = false;   // anything but text
     // The page's crop box in the space the device is given: paint wholly outside it is left out.
     fz_rect m_crop = fz_infinite_rect;
 
@@ -348,6 +348,11 @@ private:
         return false;
     }
     bool Painting() const { return m_maskDefining == 0 && m_tiles == 0; }
+    void Paints(bool art)
+    {
+        m_painted = true;
+        m_paintedArt = m_paintedArt || art;
+    }
 
     static void Drop(fz_context* ctx, Clip& c)
     {
@@ -576,6 +581,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(true);
         const fz_rect painted = fz_bound_path(ctx, path, nullptr, ctm);
         if (!d.OnPage(painted))
             return;
@@ -591,6 +597,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(true);
         if (!d.OnPage(fz_bound_path(ctx, path, nullptr, ctm)))
             return;
         d.CheckClips(fz_bound_path(ctx, path, stroke, ctm), d.m_clips.size());
@@ -605,6 +612,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(false);
         const fz_rect painted = fz_bound_text(ctx, text, nullptr, ctm);
         if (!d.OnPage(painted))
             return;
@@ -620,6 +628,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(false);
         if (!d.OnPage(fz_bound_text(ctx, text, nullptr, ctm)))
             return;
         d.CheckClips(fz_bound_text(ctx, text, stroke, ctm), d.m_clips.size());
@@ -704,6 +713,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(true);
         // A clip as large as a whole page of the interpreter's is no area the art gave the shading.
         const auto pageSized = [](const Clip& c) { return c.bounds.x1 - c.bounds.x0 >= MAX_SHADED || c.bounds.y1 - c.bounds.y0 >= MAX_SHADED; };
         if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function || d.m_clips.empty() || d.m_deepClips > 0
@@ -755,15 +765,19 @@ private:
 
     static void FillImage(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params)
     {
-        if (Of(dev).Painting())
+        if (Of(dev).Painting()) {
+            Of(dev).Paints(true);
             Of(dev).m_left |= VecOmitBit(OMIT_PICTURE);
+        }
     }
 
     static void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*, float,
                               fz_color_params)
     {
-        if (Of(dev).Painting())
+        if (Of(dev).Painting()) {
+            Of(dev).Paints(true);
             Of(dev).m_left |= VecOmitBit(OMIT_PICTURE);
+        }
     }
 
     // A soft mask: what defines it paints nothing; it stands as a clip until its pop.
@@ -815,6 +829,8 @@ private:
     static int BeginTile(fz_context* ctx, fz_device* dev, fz_rect, fz_rect, float, float, fz_matrix, int)
     {
         PdfDraw& d = Of(dev);
+        if (d.Painting())
+            d.Paints(true);
         if (d.Going() && d.Painting() && !d.m_clips.empty() && d.m_deepClips == 0) {
             d.m_b.NextElement();
             d.m_b.SetPaint(VECPAINT_NONZERO, VecFill(0, 0, 0, 1));
@@ -907,6 +923,64 @@ fz_device* NewPaintSeen(fz_context* ctx, fz_cookie* cookie)
     return &d->super;
 }
 
+// The file's bytes as the library reads them, a slice at a time: the budget and Cancel (the
+// cookie's abort) end the read there, however long the library reads on its own (a repair of a
+// large damaged file, done in the open before any cookie is looked at, reads it whole), the
+// file then seeming to end. Whether a read reached the end of the file is noted: a page whose
+// reading does was cut with the file.
+struct Source
+{
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+    const int* abort = nullptr;
+    bool ended = false;   // a read past the last byte, not one the abort ended
+};
+
+constexpr size_t SLICE = size_t(64) << 10;
+
+int NextSlice(fz_context*, fz_stream* stm, size_t)
+{
+    auto* s = static_cast<Source*>(stm->state);
+    if (std::atomic_ref<const int>(*s->abort).load(std::memory_order_relaxed))
+        return EOF;
+    if (s->pos >= s->size) {
+        s->ended = true;
+        return EOF;
+    }
+    const size_t n = std::min(SLICE, s->size - s->pos);
+    stm->rp = const_cast<unsigned char*>(s->data + s->pos);
+    stm->wp = stm->rp + n;
+    s->pos += n;
+    stm->pos = int64_t(s->pos);
+    return *stm->rp++;
+}
+
+void SeekSlice(fz_context*, fz_stream* stm, int64_t offset, int whence)
+{
+    auto* s = static_cast<Source*>(stm->state);
+    const int64_t here = stm->pos - (stm->wp - stm->rp);
+    const int64_t to = whence == SEEK_END ? int64_t(s->size) + offset : whence == SEEK_CUR ? here + offset : offset;
+    s->pos = size_t(std::clamp<int64_t>(to, 0, int64_t(s->size)));
+    stm->rp = stm->wp = const_cast<unsigned char*>(s->data + s->pos);
+    stm->pos = int64_t(s->pos);
+}
+
+// The file ends inside a stream's data: the last of its "stream" words opens one, not ends it.
+bool EndsInStream(const Source& source)
+{
+    const std::string_view file(reinterpret_cast<const char*>(source.data), source.size);
+    const size_t at = file.rfind("stream");
+    return at != std::string_view::npos && (at < 3 || file.substr(at - 3, 3) != "end");
+}
+
+fz_stream* OpenSource(fz_context* ctx, Source& source)
+{
+    fz_stream* stm = fz_new_stream(ctx, &source, NextSlice, [](fz_context*, void*) {});
+    stm->seek = SeekSlice;
+    return stm;
+}
+
 // A page after the first paints something (a blank one, as an interpreter ends a program with,
 // is no page left out). Ends the run as soon as one does.
 bool LaterPagePaints(fz_context* ctx, pdf_document* doc, int pages, fz_cookie& cookie)
@@ -944,9 +1018,33 @@ struct PageRun
     int pages = 0;
     bool laterPaints = false;   // a page after the first paints
     bool opened = false;    // the document and its first page opened (whatever the page held)
-    bool damaged = false;   // repaired, a stream that could not be read whole, or a page ended early
-    int warnings = 0;       // the library's warnings while the page ran
+    bool repaired = false;  // the library rebuilt the file's cross-reference table
+    bool running = false;   // the page's content is being run
+    bool lost = false;      // what the page draws may be missing: a stream cut or unreadable, a
+                            // syntax error, the page ended early
+    bool aiPrivate = false; // the page carries the private data an AI file keeps its art in
 };
+
+// The library's word while the page runs: whether what it tells may have cost art. A Length
+// put right, or a word of no meaning (skipped, as readers do), loses nothing.
+void Heard(PageRun& run, const char* message, bool error)
+{
+    if (!run.running)
+        return;
+    static const char* const LOSSES[] = {"premature end", "read error", "truncat", "cannot load content stream",
+                                         "ignoring rest", "too many syntax errors"};
+    const std::string_view m(message);
+    if (error ? m.find("unknown keyword") == std::string_view::npos
+              : std::any_of(std::begin(LOSSES), std::end(LOSSES), [m](const char* w) { return m.find(w) != std::string_view::npos; }))
+        run.lost = true;
+}
+
+// The page keeps an AI file's own data: a file saved without PDF content shows only a notice.
+bool HasAiPrivateData(fz_context* ctx, pdf_obj* page)
+{
+    pdf_obj* data = pdf_dict_getp(ctx, page, "PieceInfo/Illustrator/Private");
+    return pdf_dict_gets(ctx, data, "AIPrivateData1") != nullptr || pdf_dict_gets(ctx, data, "AIMetaData") != nullptr;
+}
 
 // The page is shown turned (its /Rotate).
 bool Turned(fz_matrix pageCtm)
@@ -955,23 +1053,19 @@ bool Turned(fz_matrix pageCtm)
 }
 
 // Opens the document and runs its first page into the device; the library's errors end here.
-void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cookie& cookie, PageRun& run)
+void RunFirstPage(fz_context* ctx, Source& source, PdfDraw& draw, fz_cookie& cookie, PageRun& run)
 {
-    fz_buffer* buf = nullptr;
     fz_stream* stm = nullptr;
     pdf_document* doc = nullptr;
     pdf_page* page = nullptr;
     fz_device* dev = nullptr;
-    fz_var(buf);
     fz_var(stm);
     fz_var(doc);
     fz_var(page);
     fz_var(dev);
     fz_try(ctx)
     {
-        buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(pdf.constData()),
-                                             size_t(pdf.size()));
-        stm = fz_open_buffer(ctx, buf);
+        stm = OpenSource(ctx, source);
         doc = pdf_open_document_with_stream(ctx, stm);
         run.pages = pdf_count_pages(ctx, doc);
         run.opened = run.pages <= 0;
@@ -990,15 +1084,19 @@ void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cook
                 base = fz_make_matrix(1, 0, 0, -1, media.x0 - shown.x0, media.y0 + shown.y1);
                 draw.m_crop = fz_make_rect(media.x0, media.y0, media.x0 + shown.x1 - shown.x0, media.y0 + shown.y1 - shown.y0);
             }
+            run.aiPrivate = HasAiPrivateData(ctx, page->obj);
             dev = PdfDraw::NewDevice(ctx, &draw);
-            const int before = run.warnings;
+            // A stream cut or damaged is read as far as it goes, the library telling so; a
+            // page read up to the file's end, when that falls inside a stream, was cut with it.
+            source.ended = false;
+            run.running = true;
             pdf_run_page_contents(ctx, page, dev, base, &cookie);
             fz_close_device(ctx, dev);
-            // A stream cut or damaged is read as far as it goes, with a warning.
-            run.damaged = cookie.errors > 0 || run.warnings > before;
+            run.running = false;
+            run.lost = run.lost || (source.ended && EndsInStream(source));
             run.laterPaints = !cookie.abort && LaterPagePaints(ctx, doc, run.pages, cookie);
         }
-        run.damaged = run.damaged || pdf_was_repaired(ctx, doc);
+        run.repaired = pdf_was_repaired(ctx, doc);
     }
     fz_always(ctx)
     {
@@ -1006,12 +1104,12 @@ void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cook
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
         fz_drop_document(ctx, reinterpret_cast<fz_document*>(doc));
         fz_drop_stream(ctx, stm);
-        fz_drop_buffer(ctx, buf);
     }
     fz_catch(ctx)
     {
         // A page that failed part way keeps what it painted.
-        run.damaged = true;
+        run.running = false;
+        run.lost = true;
     }
 }
 
@@ -1077,6 +1175,10 @@ private:
 int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& toPage, unsigned& leftOut, int& error)
 {
     fz_cookie cookie = {};
+    Source source;
+    source.data = reinterpret_cast<const unsigned char*>(pdf.constData());
+    source.size = size_t(pdf.size());
+    source.abort = &cookie.abort;
     PdfDraw draw(b, toPage, cookie);
     PageRun run;
     bool created = true;
@@ -1089,20 +1191,26 @@ int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& 
             created = false;
             return;
         }
-        fz_set_warning_callback(ctx, [](void* user, const char*) { ++static_cast<PageRun*>(user)->warnings; }, &run);
-        fz_set_error_callback(ctx, Quiet, nullptr);
-        RunFirstPage(ctx, pdf, draw, cookie, run);
+        fz_set_warning_callback(ctx, [](void* user, const char* m) { Heard(*static_cast<PageRun*>(user), m, false); }, &run);
+        fz_set_error_callback(ctx, [](void* user, const char* m) { Heard(*static_cast<PageRun*>(user), m, true); }, &run);
+        RunFirstPage(ctx, source, draw, cookie, run);
         draw.Release(ctx);
         fz_drop_context(ctx);
     });
-    leftOut |= draw.m_left | (run.laterPaints ? VecOmitBit(OMIT_PAGES) : 0u);
-    if (!created || !run.opened) {
+    if (!kept || draw.m_failed || b.IsFailed())
+        return b.Fail();
+    // Damaged before anything was painted: nothing of the art was read.
+    if (!created || !run.opened || (run.lost && !draw.m_painted)) {
         error = VECERR_DAMAGED;
         return 0;
     }
-    if (!kept || draw.m_failed || b.IsFailed())
-        return b.Fail();
-    if (run.damaged)
+    leftOut |= draw.m_left | (run.laterPaints ? VecOmitBit(OMIT_PAGES) : 0u);
+    // What a file saved without PDF content shows is a notice, in text.
+    if (run.aiPrivate && draw.m_painted && !draw.m_paintedArt)
+        leftOut |= VecOmitBit(OMIT_PRIVATE);
+    if (run.lost)
         b.NoteIncomplete();
+    else if (run.repaired)
+        leftOut |= VecOmitBit(OMIT_REPAIRED);
     return 1;
 }

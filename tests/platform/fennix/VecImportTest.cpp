@@ -1463,61 +1463,164 @@ QByteArray Zlib(const QByteArray& data)
     return qCompress(data).mid(4);
 }
 
-// A PDF whose page is cut (a cut download, a cut compressed stream) gives what it holds up to
-// the cut and says it is incomplete; the whole file says nothing.
-TEST(VecImportTest, APdfReadOnlyInPartIsNamedIncomplete)
+// The PDF with each offset of its cross-reference table moved by.
+QByteArray XrefMoved(const QByteArray& pdf, int by)
+{
+    QByteArray d = pdf;
+    for (qsizetype at = d.indexOf(" 00000 n \n"); at >= 0; at = d.indexOf(" 00000 n \n", at + 1))
+        d.replace(at - 10, 10, QByteArray::number(d.mid(at - 10, 10).toLongLong() + by).rightJustified(10, '0'));
+    return d;
+}
+
+// A PDF whose page is cut (a cut download, a cut compressed stream, a syntax error) gives what
+// it holds up to the cut and says it is incomplete; a file whose art is all read says nothing,
+// or that it was repaired where its cross-reference table was rebuilt.
+TEST(VecImportTest, APdfSaysIncompleteOnlyWhereArtMayBeMissing)
 {
     QByteArray lines;
     for (int k = 0; k < 100; ++k)
         lines += "0 " + QByteArray::number(k) + " m 100 " + QByteArray::number(k) + " l S\n";
     const QByteArray whole = OnePagePdf("/MediaBox[0 0 200 200]", lines);
     const QByteArray packed = Zlib(lines);
+    const auto compressed = [](const QByteArray& data) {
+        return PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
+                      PdfStream("/Filter/FlateDecode", data)});
+    };
+    QByteArray shortLength = whole;
+    const QByteArray length = "/Length " + QByteArray::number(lines.size());
+    shortLength.replace(length, "/Length " + QByteArray::number(lines.size() - 6));
+    const QString repaired = "repaired", incomplete = CVecBuilder::IncompleteText();
     const struct
     {
         const char* name;
         QByteArray data;
-        bool incomplete;
+        size_t chains;
+        QString note;   // the one note, empty for none
     } cases[] = {
-        {"whole", whole, false},
-        {"whole, compressed", PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
-                                     "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
-                                     PdfStream("/Filter/FlateDecode", packed)}), false},
-        {"a cut download", whole.left(whole.size() * 6 / 10), true},
-        {"a cut compressed stream", PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
-                                           "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
-                                           PdfStream("/Filter/FlateDecode", packed.left(packed.size() / 2))}), true},
+        {"whole", whole, 100, {}},
+        {"whole, compressed", compressed(packed), 100, {}},
+        {"xref offsets 2 bytes on", XrefMoved(whole, 2), 100, repaired},
+        {"xref offsets 2 bytes back", XrefMoved(whole, -2), 100, repaired},
+        {"cut before its xref table", whole.left(whole.indexOf("xref")), 100, repaired},
+        {"an unknown operator after the art", OnePagePdf("/MediaBox[0 0 200 200]", lines + "zz\n"), 100, {}},
+        {"an unknown operator amid the art", OnePagePdf("/MediaBox[0 0 200 200]", "zz " + lines), 100, {}},
+        {"a content /Length 6 bytes short", shortLength, 100, {}},
+        {"a cut download", whole.left(whole.size() * 6 / 10), 61, incomplete},
+        {"a cut compressed stream", compressed(packed.left(packed.size() / 2)), 0, incomplete},
+        {"a syntax error amid the art", OnePagePdf("/MediaBox[0 0 200 200]", lines.left(lines.size() / 2) + "] "
+                                                                                 + lines.mid(lines.size() / 2)), 0, incomplete},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const VecReadResult r = ReadAi(c.data);
         ASSERT_EQ(r.m_nError, VECERR_OK);
-        EXPECT_EQ(r.m_chains.size() == 100, !c.incomplete);
-        EXPECT_GT(r.m_chains.size(), 0u);
-        EXPECT_EQ(r.m_notes, c.incomplete ? QStringList{CVecBuilder::IncompleteText()} : QStringList());
+        if (c.chains > 0)
+            EXPECT_EQ(r.m_chains.size(), c.chains);
+        else
+            EXPECT_GT(r.m_chains.size(), 0u);
+        ASSERT_EQ(r.m_notes.size(), c.note.isEmpty() ? 0 : 1) << r.m_notes.join('|').toStdString();
+        if (!c.note.isEmpty())
+            EXPECT_TRUE(r.m_notes[0].contains(c.note)) << r.m_notes[0].toStdString();
     }
 }
 
-// The budget and Cancel hold whatever the page does, and progress is told meanwhile: a page
-// that paints nothing for long is stopped within a second.
-TEST(VecImportTest, APdfPaintingNothingForLongStopsAtTheBudgetAndAtCancel)
+// A PDF damaged before its page paints anything is damaged, not empty.
+TEST(VecImportTest, APdfDamagedBeforeItsFirstPaintIsDamaged)
 {
-    const QByteArray pdf = EndlessFormsPdf();
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "budget");
-        VecReadOptions opt;
-        int calls = 0;
-        if (cancel)
-            opt.m_progress = [&calls](double) { return ++calls < 2; };
-        else
-            opt.m_nTimeBudgetMs = 300;
-        QElapsedTimer clock;
-        clock.start();
-        const VecReadResult r = ReadAi(pdf, opt);
-        EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_BUDGET);
-        EXPECT_LT(clock.elapsed(), (cancel ? 0 : opt.m_nTimeBudgetMs) + 1000);
-        if (cancel)
-            EXPECT_EQ(calls, 2);
+    const QByteArray content = "0 0 m 100 100 l S\n0 10 m 100 10 l S\n";
+    const QByteArray packed = Zlib(content);
+    const QByteArray whole = OnePagePdf("/MediaBox[0 0 200 200]", content);
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"an unended string first", OnePagePdf("/MediaBox[0 0 200 200]", "(abc " + content)},
+        {"a compressed stream garbled from its start",
+         PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
+                PdfStream("/Filter/FlateDecode", packed.left(2) + QByteArray(12, '\xff') + packed.mid(14))})},
+        {"cut inside its first line", whole.left(whole.indexOf("stream\n") + 12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadAi(c.data);
+        EXPECT_EQ(r.m_nError, VECERR_DAMAGED) << CVecImport::ErrorText(r).toStdString();
     }
+    // Nothing painted in a whole file is still nothing to draw.
+    EXPECT_EQ(ReadAi(OnePagePdf("/MediaBox[0 0 200 200]", "0 0 m 10 10 l n")).m_nError, VECERR_EMPTY);
+}
+
+// An AI file saved without PDF content shows a notice in text over the private data that holds
+// its art: that is said. Its art in PDF content, or a PDF without that data, says nothing.
+TEST(VecImportTest, AnAiFileWithoutPdfContentSaysItsArtIsInItsPrivateData)
+{
+    const QByteArray font = "/Resources<</Font<</F1 5 0 R>>>>";
+    const QByteArray privateData = "/PieceInfo<</Illustrator<</Private<</AIPrivateData1 6 0 R>>>>>>";
+    const QList<QByteArray> more = {"<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>", PdfStream("", "%AI data")};
+    const QByteArray notice = "BT /F1 12 Tf 10 150 Td (Saved without PDF content) Tj ET";
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+        bool told;
+    } cases[] = {
+        {"a notice over private data", OnePagePdf("/MediaBox[0 0 200 200]" + font + privateData, notice, more), true},
+        {"art over private data",
+         OnePagePdf("/MediaBox[0 0 200 200]" + font + privateData, notice + " 0 0 50 50 re f", more), false},
+        {"a text without private data", OnePagePdf("/MediaBox[0 0 200 200]" + font, notice, more), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadAi(c.data);
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        EXPECT_EQ(r.m_notes.filter("private data").size(), c.told ? 1 : 0) << r.m_notes.join('|').toStdString();
+    }
+}
+
+// A PDF of many small objects cut before its cross-reference table: the library repairs it as
+// it opens, reading it whole, before it looks at any abort.
+QByteArray ManyObjectsCutPdf(int objects)
+{
+    QByteArray d = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> "
+                   "endobj\n3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>> endobj\n4 0 obj "
+                   + PdfStream("", "0 0 m 100 100 l S") + " endobj\n";
+    d.reserve(d.size() + qsizetype(objects) * 48);
+    for (int k = 5; k < objects + 5; ++k)
+        d += QByteArray::number(k) + " 0 obj <</A " + QByteArray::number(k) + "/B[1 2 3 4]/C(abcdefgh)>> endobj\n";
+    return d;
+}
+
+// The budget and Cancel hold whatever the page does, and progress is told meanwhile: a page
+// that paints nothing for long, or a large file repaired as it opens, is stopped within a second.
+TEST(VecImportTest, APdfTakingLongStopsAtTheBudgetAndAtCancel)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+    } files[] = {
+        {"a page painting nothing for long", EndlessFormsPdf()},
+        {"20 MB cut before its cross-reference table", ManyObjectsCutPdf(400000)},
+    };
+    for (const auto& f : files)
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (cancel ? ", Cancel" : ", budget"));
+            VecReadOptions opt;
+            int calls = 0;
+            if (cancel)
+                opt.m_progress = [&calls](double) { return ++calls < 2; };
+            else
+                opt.m_nTimeBudgetMs = 300;
+            QElapsedTimer clock;
+            clock.start();
+            const VecReadResult r = ReadAi(f.data, opt);
+            EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_BUDGET);
+            EXPECT_LT(clock.elapsed(), (cancel ? 0 : opt.m_nTimeBudgetMs) + 1000);
+            if (cancel)
+                EXPECT_EQ(calls, 2);
+        }
 }
 
 // A page is read as it shows: turned by its /Rotate, cut at its crop box (art wholly outside it
