@@ -272,6 +272,109 @@ std::vector<fz_point> CutPolygon(std::vector<fz_point> poly, fz_rect box)
     return poly;
 }
 
+// The side of the box both ends lie on (left, right, bottom, top), -1 for none; its points are
+// told apart by the coordinate along it.
+int SideOf(fz_point a, fz_point b, fz_rect box)
+{
+    if (a.x == box.x0 && b.x == box.x0)
+        return 0;
+    if (a.x == box.x1 && b.x == box.x1)
+        return 1;
+    if (a.y == box.y0 && b.y == box.y0)
+        return 2;
+    if (a.y == box.y1 && b.y == box.y1)
+        return 3;
+    return -1;
+}
+
+// The polygons cut to the box as the closed pieces they fall into. A cut polygon runs along the
+// box's sides where its parts lie outside, there and back between the pieces inside: each
+// side's runs are summed, the way there cancelling the way back, so that no line is left across
+// a gap (the winding of every point is kept), and the lines left are joined into loops.
+std::vector<std::vector<fz_point>> CutPieces(const std::vector<std::vector<fz_point>>& polygons, fz_rect box)
+{
+    struct Edge
+    {
+        fz_point a, b;
+    };
+    std::vector<Edge> edges;
+    struct Run
+    {
+        float from, to;
+    };
+    std::vector<Run> along[4];
+    for (const std::vector<fz_point>& polygon : polygons) {
+        const std::vector<fz_point> cut = CutPolygon(polygon, box);
+        if (cut.size() < 3)
+            continue;
+        for (size_t k = 0; k < cut.size(); ++k) {
+            const fz_point a = cut[k], b = cut[(k + 1) % cut.size()];
+            if (a.x == b.x && a.y == b.y)
+                continue;
+            const int side = SideOf(a, b, box);
+            if (side < 0)
+                edges.push_back({a, b});
+            else
+                along[side].push_back(side < 2 ? Run{a.y, b.y} : Run{a.x, b.x});
+        }
+    }
+    for (int side = 0; side < 4; ++side) {
+        std::vector<float> at;
+        for (const Run& r : along[side])
+            at.insert(at.end(), {r.from, r.to});
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        // How many times each span between two stops is run upwards, less downwards.
+        std::vector<int> net(at.size() + 1, 0);
+        const auto index = [&at](float t) { return size_t(std::lower_bound(at.begin(), at.end(), t) - at.begin()); };
+        for (const Run& r : along[side]) {
+            const int up = r.from < r.to ? 1 : -1;
+            net[index(std::min(r.from, r.to))] += up;
+            net[index(std::max(r.from, r.to))] -= up;
+        }
+        const auto point = [&](float t) {
+            const float fixed = side == 0 ? box.x0 : side == 1 ? box.x1 : side == 2 ? box.y0 : box.y1;
+            return side < 2 ? fz_point{fixed, t} : fz_point{t, fixed};
+        };
+        int times = 0;
+        for (size_t k = 0; k + 1 < at.size(); ++k) {
+            times += net[k];
+            for (int n = 0; n < std::abs(times); ++n)
+                edges.push_back(times > 0 ? Edge{point(at[k]), point(at[k + 1])} : Edge{point(at[k + 1]), point(at[k])});
+        }
+    }
+    // Every point has as many lines leaving as reaching it: a walk from a line comes back.
+    const auto before = [](fz_point p, fz_point q) { return p.x < q.x || (p.x == q.x && p.y < q.y); };
+    std::vector<size_t> byStart(edges.size());
+    for (size_t k = 0; k < edges.size(); ++k)
+        byStart[k] = k;
+    std::sort(byStart.begin(), byStart.end(), [&](size_t i, size_t j) { return before(edges[i].a, edges[j].a); });
+    std::vector<bool> used(edges.size(), false);
+    const auto leaving = [&](fz_point p) {
+        auto it = std::lower_bound(byStart.begin(), byStart.end(), p, [&](size_t i, fz_point q) { return before(edges[i].a, q); });
+        for (; it != byStart.end() && !before(p, edges[*it].a); ++it)
+            if (!used[*it])
+                return ptrdiff_t(*it);
+        return ptrdiff_t(-1);
+    };
+    std::vector<std::vector<fz_point>> pieces;
+    for (size_t first = 0; first < edges.size(); ++first) {
+        if (used[first])
+            continue;
+        std::vector<fz_point> piece;
+        const fz_point start = edges[first].a;
+        for (ptrdiff_t e = ptrdiff_t(first); e >= 0;) {
+            used[size_t(e)] = true;
+            piece.push_back(edges[size_t(e)].a);
+            const fz_point to = edges[size_t(e)].b;
+            e = to.x == start.x && to.y == start.y ? -1 : leaving(to);
+        }
+        if (piece.size() >= 3)
+            pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
 // The part of the segment inside the box (Liang and Barsky); false when none is.
 bool CutSegment(fz_point& a, fz_point& b, fz_rect box)
 {
@@ -481,25 +584,27 @@ private:
 
     CMatrix2d Through(fz_matrix ctm) const { return ToMatrix(ctm) * m_toPage; }
 
-    // A path that reaches past the crop box, as lines cut at it: a fill's subpaths each cut to
-    // the box as polygons (which keeps every point's winding inside it), a stroke's lines cut
-    // into the pieces that lie inside.
+    // A path that reaches past the crop box, as lines cut at it: a fill's subpaths cut to the
+    // box as the pieces they fall into (which keeps every point's winding inside it), a
+    // stroke's lines cut into the pieces that lie inside.
     bool WalkCut(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
     {
         const std::vector<Polyline> lines = Flatten(ctx, path, ctm);
         bool ok = true;
         const auto to = [this](fz_point p) { return m_toPage.TransformPt(Pt2d(p.x, p.y)); };
-        for (const Polyline& line : lines) {
-            if (fill) {
-                const std::vector<fz_point> cut = CutPolygon(line.pts, m_crop);
-                if (cut.size() < 3)
-                    continue;
-                ok = ok && m_b.MoveTo(to(cut[0]));
-                for (size_t k = 1; k < cut.size() && ok; ++k)
-                    ok = m_b.LineTo(to(cut[k]));
+        if (fill) {
+            std::vector<std::vector<fz_point>> polygons;
+            for (const Polyline& line : lines)
+                polygons.push_back(line.pts);
+            for (const std::vector<fz_point>& piece : CutPieces(polygons, m_crop)) {
+                ok = ok && m_b.MoveTo(to(piece[0]));
+                for (size_t k = 1; k < piece.size() && ok; ++k)
+                    ok = m_b.LineTo(to(piece[k]));
                 ok = ok && m_b.Close();
-                continue;
             }
+            return ok || Stop();
+        }
+        for (const Polyline& line : lines) {
             std::vector<fz_point> pts = line.pts;
             if (line.closed && !pts.empty())
                 pts.push_back(pts.front());

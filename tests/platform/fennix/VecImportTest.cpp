@@ -1661,6 +1661,52 @@ TEST(VecImportTest, APdfPageIsReadAsItShows)
     }
 }
 
+// A fill cut at the crop box whose inside part falls into pieces gives each piece its own
+// outline: none runs along the box's edge across a gap, where the laser would mark it.
+TEST(VecImportTest, AFillCutAtTheCropBoxStaysInItsPieces)
+{
+    struct Piece
+    {
+        double x1, y1, x2, y2;   // points
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {"two legs through the top", "20 80 m 20 150 l 80 150 l 80 80 l 60 80 l 60 120 l 40 120 l 40 80 l h f",
+         {{20, 80, 40, 100}, {60, 80, 80, 100}}},
+        {"three teeth through the left", "-50 10 m 20 10 l 20 20 l -20 20 l -20 40 l 20 40 l 20 50 l -20 50 l -20 70 l "
+                                         "20 70 l 20 80 l -50 80 l h f",
+         {{0, 10, 20, 20}, {0, 40, 20, 50}, {0, 70, 20, 80}}},
+        {"a ring over the corner, its hole turned back", "50 50 m 150 50 l 150 150 l 50 150 l h "
+                                                         "70 70 m 70 130 l 130 130 l 130 70 l h f",
+         {{50, 50, 100, 100}}},
+        {"two legs by even-odd", "20 80 m 20 150 l 80 150 l 80 80 l 60 80 l 60 120 l 40 120 l 40 80 l h f*",
+         {{20, 80, 40, 100}, {60, 80, 80, 100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadAi(OnePagePdf("/MediaBox[0 0 200 200]/CropBox[0 0 100 100]", c.content));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        ASSERT_EQ(r.m_chains.size(), c.pieces.size());
+        for (size_t k = 0; k < c.pieces.size(); ++k) {
+            const Piece& p = c.pieces[k];
+            // The pieces in any order: each box is one of them.
+            bool found = false;
+            for (const auto& chain : r.m_chains) {
+                const Box2d b = chain->GetBox();
+                found = found || (std::abs(b.x1 - p.x1 * PT) < 1e-4 && std::abs(b.y1 - p.y1 * PT) < 1e-4
+                                  && std::abs(b.x2 - p.x2 * PT) < 1e-4 && std::abs(b.y2 - p.y2 * PT) < 1e-4);
+            }
+            EXPECT_TRUE(found) << "piece " << k;
+        }
+        for (const auto& chain : r.m_chains)
+            EXPECT_TRUE(chain->IsClosed());
+    }
+}
+
 // A file whose only paint is pictures is refused naming them, not as holding nothing.
 TEST(VecImportTest, AFileOfPicturesOnlyNamesThem)
 {
