@@ -1038,7 +1038,7 @@ struct Source
     const unsigned char* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
-    const int* abort = nullptr;
+    int* abort = nullptr;
     bool ended = false;   // a read past the last byte, not one the abort ended
 };
 
@@ -1047,7 +1047,7 @@ constexpr size_t SLICE = size_t(64) << 10;
 int NextSlice(fz_context*, fz_stream* stm, size_t)
 {
     auto* s = static_cast<Source*>(stm->state);
-    if (std::atomic_ref<const int>(*s->abort).load(std::memory_order_relaxed))
+    if (std::atomic_ref<int>(*s->abort).load(std::memory_order_relaxed))
         return EOF;
     if (s->pos >= s->size) {
         s->ended = true;
@@ -1157,9 +1157,12 @@ bool Turned(fz_matrix pageCtm)
     return !(pageCtm.b == 0 && pageCtm.c == 0 && pageCtm.a > 0 && pageCtm.d < 0);
 }
 
-// Opens the document and runs its first page into the device; the library's errors end here.
-void RunFirstPage(fz_context* ctx, Source& source, PdfDraw& draw, fz_cookie& cookie, PageRun& run)
+// Opens the document and, when mayDraw lets it, runs its first page into the device; the
+// library's errors end here. Gives whether the page's drawing was let.
+template <class MayDraw>
+bool RunFirstPage(fz_context* ctx, Source& source, PdfDraw& draw, fz_cookie& cookie, PageRun& run, MayDraw mayDraw)
 {
+    bool drawing = false;
     fz_stream* stm = nullptr;
     pdf_document* doc = nullptr;
     pdf_page* page = nullptr;
@@ -1182,14 +1185,18 @@ void RunFirstPage(fz_context* ctx, Source& source, PdfDraw& draw, fz_cookie& coo
             run.opened = true;
             // The page's own user space, Y up, whatever its box.
             fz_matrix base = fz_invert_matrix(pageCtm);
-            draw.m_crop = media;
+            fz_rect crop = media;
             if (Turned(pageCtm)) {
                 // Turned as it shows, Y up, its lower left corner where its box's is.
                 const fz_rect shown = fz_transform_rect(media, pageCtm);
                 base = fz_make_matrix(1, 0, 0, -1, media.x0 - shown.x0, media.y0 + shown.y1);
-                draw.m_crop = fz_make_rect(media.x0, media.y0, media.x0 + shown.x1 - shown.x0, media.y0 + shown.y1 - shown.y0);
+                crop = fz_make_rect(media.x0, media.y0, media.x0 + shown.x1 - shown.x0, media.y0 + shown.y1 - shown.y0);
             }
             run.aiPrivate = HasAiPrivateData(ctx, page->obj);
+            drawing = mayDraw();
+            if (!drawing)
+                fz_throw(ctx, FZ_ERROR_ABORT, "left");
+            draw.m_crop = crop;
             dev = PdfDraw::NewDevice(ctx, &draw);
             // A stream cut or damaged is read as far as it goes, the library telling so; a
             // page read up to the file's end, when that falls inside a stream, was cut with it.
@@ -1216,7 +1223,29 @@ void RunFirstPage(fz_context* ctx, Source& source, PdfDraw& draw, fz_cookie& coo
         run.running = false;
         run.lost = true;
     }
+    return drawing;
 }
+
+// What the library's thread and the caller's share. The thread may outlive the caller's read:
+// the library reads a damaged file whole as it opens it (repairing it) and may go on for long
+// after it was told to end; the caller then leaves it behind, and it ends on its own, before
+// it draws anything.
+struct Shared
+{
+    QByteArray pdf;   // the file's bytes, kept while the thread reads them
+    Source source;
+    fz_cookie cookie = {};
+    PageRun run;
+    bool created = true;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool drawing = false;   // the page is drawn into the builder: the caller waits for its end
+    bool left = false;      // the caller went on without the thread: it draws nothing
+};
+
+// The longest the caller waits for a file still opening once the budget or Cancel ended it.
+constexpr int LEAVE_AFTER_MS = 100;
 
 // The page run in a thread of its own, watched from the caller's: the builder's budget and the
 // caller's Cancel abort the library's cookie whatever the page does (it may paint nothing for
@@ -1224,33 +1253,41 @@ void RunFirstPage(fz_context* ctx, Source& source, PdfDraw& draw, fz_cookie& coo
 class Watch
 {
 public:
-    Watch(CVecBuilder& b, fz_cookie& cookie) : m_b(b), m_cookie(cookie), m_progress(b.TakeProgress()) {}
+    explicit Watch(CVecBuilder& b) : m_b(b), m_progress(b.TakeProgress()) {}
     ~Watch() { m_b.SetProgress(std::move(m_progress)); }
 
-    // Runs work in the other thread until it ends; false when the budget or Cancel ended it.
+    // Runs work in the other thread until it ends, or until it is left while the file opens;
+    // false when the budget or Cancel ended it.
     template <class Work>
-    bool Run(Work work)
+    bool Run(const std::shared_ptr<Shared>& shared, Work work)
     {
         using Clock = std::chrono::steady_clock;
         const qint64 budget = m_b.BudgetLeftMs();
         const auto start = Clock::now();
         const auto interval = std::chrono::milliseconds(CVecBuilder::ProgressInterval());
         auto reported = start - interval;
-        bool done = false, cancelled = false, overBudget = false;
-        std::mutex mutex;
-        std::condition_variable ended;
-        std::thread worker([&] {
-            work();
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-            ended.notify_one();
+        auto endedAt = start;
+        bool cancelled = false, overBudget = false;
+        Shared& s = *shared;
+        std::thread worker([shared, work] {
+            work(*shared);
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->done = true;
+            shared->ended.notify_one();
         });
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!done) {
-            ended.wait_for(lock, std::chrono::milliseconds(WATCH_MS), [&] { return done; });
-            if (done || cancelled || overBudget)
+        std::unique_lock<std::mutex> lock(s.mutex);
+        while (!s.done) {
+            s.ended.wait_for(lock, std::chrono::milliseconds(WATCH_MS), [&s] { return s.done; });
+            if (s.done)
                 continue;
             const auto now = Clock::now();
+            if (cancelled || overBudget) {
+                if (!s.drawing && now - endedAt > std::chrono::milliseconds(LEAVE_AFTER_MS)) {
+                    s.left = true;
+                    break;
+                }
+                continue;
+            }
             if (budget >= 0 && now - start > std::chrono::milliseconds(budget)) {
                 overBudget = true;
             } else if (m_progress && now - reported >= interval) {
@@ -1259,11 +1296,17 @@ public:
                 cancelled = !m_progress(-1.0);
                 lock.lock();
             }
-            if (cancelled || overBudget)
-                std::atomic_ref<int>(m_cookie.abort).store(1);
+            if (cancelled || overBudget) {
+                endedAt = now;
+                std::atomic_ref<int>(s.cookie.abort).store(1);
+            }
         }
+        const bool left = s.left;
         lock.unlock();
-        worker.join();
+        if (left)
+            worker.detach();
+        else
+            worker.join();
         if (cancelled || overBudget)
             return m_b.EndedBy(cancelled);
         return true;
@@ -1271,7 +1314,6 @@ public:
 
 private:
     CVecBuilder& m_b;
-    fz_cookie& m_cookie;
     std::function<bool(double)> m_progress;
 };
 
@@ -1279,33 +1321,38 @@ private:
 
 int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& toPage, unsigned& leftOut, int& error)
 {
-    fz_cookie cookie = {};
-    Source source;
-    source.data = reinterpret_cast<const unsigned char*>(pdf.constData());
-    source.size = size_t(pdf.size());
-    source.abort = &cookie.abort;
-    PdfDraw draw(b, toPage, cookie);
-    PageRun run;
-    bool created = true;
-    Watch watch(b, cookie);
-    const bool kept = watch.Run([&] {
+    const auto shared = std::make_shared<Shared>();
+    shared->pdf = pdf;
+    shared->source.data = reinterpret_cast<const unsigned char*>(shared->pdf.constData());
+    shared->source.size = size_t(shared->pdf.size());
+    shared->source.abort = &shared->cookie.abort;
+    PdfDraw draw(b, toPage, shared->cookie);
+    Watch watch(b);
+    const bool kept = watch.Run(shared, [&draw](Shared& s) {
         Memory memory;
         const fz_alloc_context alloc = {&memory, Alloc, Realloc, Free};
         fz_context* ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT / 4);
         if (!ctx) {
-            created = false;
+            s.created = false;
             return;
         }
-        fz_set_warning_callback(ctx, [](void* user, const char* m) { Heard(*static_cast<PageRun*>(user), m, false); }, &run);
-        fz_set_error_callback(ctx, [](void* user, const char* m) { Heard(*static_cast<PageRun*>(user), m, true); }, &run);
-        RunFirstPage(ctx, source, draw, cookie, run);
-        draw.Release(ctx);
+        fz_set_warning_callback(ctx, [](void* user, const char* m) { Heard(*static_cast<PageRun*>(user), m, false); }, &s.run);
+        fz_set_error_callback(ctx, [](void* user, const char* m) { Heard(*static_cast<PageRun*>(user), m, true); }, &s.run);
+        // draw is the caller's: touched only once the caller is known to wait for the end.
+        const auto mayDraw = [&s] {
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            s.drawing = !s.left;
+            return s.drawing;
+        };
+        if (RunFirstPage(ctx, s.source, draw, s.cookie, s.run, mayDraw))
+            draw.Release(ctx);
         fz_drop_context(ctx);
     });
+    const PageRun& run = shared->run;
     if (!kept || draw.m_failed || b.IsFailed())
         return b.Fail();
     // Damaged before anything was painted: nothing of the art was read.
-    if (!created || !run.opened || (run.lost && !draw.m_painted)) {
+    if (!shared->created || !run.opened || (run.lost && !draw.m_painted)) {
         error = VECERR_DAMAGED;
         return 0;
     }
