@@ -291,7 +291,7 @@ int SideOf(fz_point a, fz_point b, fz_rect box)
 // box's sides where its parts lie outside, there and back between the pieces inside: each
 // side's runs are summed, the way there cancelling the way back, so that no line is left across
 // a gap (the winding of every point is kept), and the lines left are joined into loops.
-std::vector<std::vector<fz_point>> CutPieces(const std::vector<std::vector<fz_point>>& polygons, fz_rect box)
+std::vector<std::vector<fz_point>> CutPieces(const std::vector<std::vector<fz_point>>& polygons, fz_rect box, bool evenOdd)
 {
     struct Edge
     {
@@ -339,23 +339,34 @@ std::vector<std::vector<fz_point>> CutPieces(const std::vector<std::vector<fz_po
         int times = 0;
         for (size_t k = 0; k + 1 < at.size(); ++k) {
             times += net[k];
-            for (int n = 0; n < std::abs(times); ++n)
+            // By even-odd, lines run twice bound nothing.
+            for (int n = 0; n < (evenOdd ? std::abs(times) % 2 : std::abs(times)); ++n)
                 edges.push_back(times > 0 ? Edge{point(at[k]), point(at[k + 1])} : Edge{point(at[k + 1]), point(at[k])});
         }
     }
-    // Every point has as many lines leaving as reaching it: a walk from a line comes back.
+    // Every point has as many lines leaving as reaching it (by even-odd, an even number of
+    // lines, each walked either way): a walk from a line comes back to where it began.
+    struct End
+    {
+        fz_point at;
+        size_t edge;
+        bool back;   // the edge walked from its end to its start
+    };
+    std::vector<End> ends;
+    for (size_t k = 0; k < edges.size(); ++k) {
+        ends.push_back({edges[k].a, k, false});
+        if (evenOdd)
+            ends.push_back({edges[k].b, k, true});
+    }
     const auto before = [](fz_point p, fz_point q) { return p.x < q.x || (p.x == q.x && p.y < q.y); };
-    std::vector<size_t> byStart(edges.size());
-    for (size_t k = 0; k < edges.size(); ++k)
-        byStart[k] = k;
-    std::sort(byStart.begin(), byStart.end(), [&](size_t i, size_t j) { return before(edges[i].a, edges[j].a); });
+    std::sort(ends.begin(), ends.end(), [&](const End& i, const End& j) { return before(i.at, j.at); });
     std::vector<bool> used(edges.size(), false);
-    const auto leaving = [&](fz_point p) {
-        auto it = std::lower_bound(byStart.begin(), byStart.end(), p, [&](size_t i, fz_point q) { return before(edges[i].a, q); });
-        for (; it != byStart.end() && !before(p, edges[*it].a); ++it)
-            if (!used[*it])
-                return ptrdiff_t(*it);
-        return ptrdiff_t(-1);
+    const auto leaving = [&](fz_point p) -> const End* {
+        auto it = std::lower_bound(ends.begin(), ends.end(), p, [&](const End& e, fz_point q) { return before(e.at, q); });
+        for (; it != ends.end() && !before(p, it->at); ++it)
+            if (!used[it->edge])
+                return &*it;
+        return nullptr;
     };
     std::vector<std::vector<fz_point>> pieces;
     for (size_t first = 0; first < edges.size(); ++first) {
@@ -363,11 +374,12 @@ std::vector<std::vector<fz_point>> CutPieces(const std::vector<std::vector<fz_po
             continue;
         std::vector<fz_point> piece;
         const fz_point start = edges[first].a;
-        for (ptrdiff_t e = ptrdiff_t(first); e >= 0;) {
-            used[size_t(e)] = true;
-            piece.push_back(edges[size_t(e)].a);
-            const fz_point to = edges[size_t(e)].b;
-            e = to.x == start.x && to.y == start.y ? -1 : leaving(to);
+        const End firstEnd{start, first, false};
+        for (const End* e = &firstEnd; e;) {
+            used[e->edge] = true;
+            piece.push_back(e->at);
+            const fz_point to = e->back ? edges[e->edge].a : edges[e->edge].b;
+            e = to.x == start.x && to.y == start.y ? nullptr : leaving(to);
         }
         if (piece.size() >= 3)
             pieces.push_back(std::move(piece));
@@ -511,12 +523,12 @@ private:
 
     // The path through ctm (then toPage) into the builder, cut at the crop box where it reaches
     // past it.
-    bool Walk(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
+    bool Walk(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill, bool evenOdd = false)
     {
         const fz_rect bounds = fz_bound_path(ctx, path, nullptr, ctm);
         if (fz_is_infinite_rect(m_crop) || Contains(m_crop, bounds))
             return WalkWhole(ctx, path, Through(ctm), fill);
-        return WalkCut(ctx, path, ctm, fill);
+        return WalkCut(ctx, path, ctm, fill, evenOdd);
     }
 
     bool WalkWhole(fz_context* ctx, const fz_path* path, const CMatrix2d& m, bool fill)
@@ -587,7 +599,7 @@ private:
     // A path that reaches past the crop box, as lines cut at it: a fill's subpaths cut to the
     // box as the pieces they fall into (which keeps every point's winding inside it), a
     // stroke's lines cut into the pieces that lie inside.
-    bool WalkCut(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
+    bool WalkCut(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill, bool evenOdd)
     {
         const std::vector<Polyline> lines = Flatten(ctx, path, ctm);
         bool ok = true;
@@ -596,7 +608,7 @@ private:
             std::vector<std::vector<fz_point>> polygons;
             for (const Polyline& line : lines)
                 polygons.push_back(line.pts);
-            for (const std::vector<fz_point>& piece : CutPieces(polygons, m_crop)) {
+            for (const std::vector<fz_point>& piece : CutPieces(polygons, m_crop, evenOdd)) {
                 ok = ok && m_b.MoveTo(to(piece[0]));
                 for (size_t k = 1; k < piece.size() && ok; ++k)
                     ok = m_b.LineTo(to(piece[k]));
@@ -674,7 +686,7 @@ private:
     bool FillClipArea(fz_context* ctx, const Clip& c)
     {
         if (c.path)
-            return Walk(ctx, c.path, c.ctm, true);
+            return Walk(ctx, c.path, c.ctm, true, c.evenOdd);
         if (c.text)
             return Glyphs(ctx, c.text, c.ctm, true);
         return false;
@@ -693,7 +705,7 @@ private:
         d.CheckClips(painted, d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
-        d.Walk(ctx, path, ctm, true);
+        d.Walk(ctx, path, ctm, true, evenOdd != 0);
     }
 
     static void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,

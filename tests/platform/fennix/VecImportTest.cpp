@@ -1661,17 +1661,21 @@ TEST(VecImportTest, AFillCutAtTheCropBoxStaysInItsPieces)
         const char* name;
         QByteArray content;
         std::vector<Piece> pieces;
+        double length;   // of all the outlines, in points: no more than the pieces' edges
     } cases[] = {
         {"two legs through the top", "20 80 m 20 150 l 80 150 l 80 80 l 60 80 l 60 120 l 40 120 l 40 80 l h f",
-         {{20, 80, 40, 100}, {60, 80, 80, 100}}},
+         {{20, 80, 40, 100}, {60, 80, 80, 100}}, 160},
         {"three teeth through the left", "-50 10 m 20 10 l 20 20 l -20 20 l -20 40 l 20 40 l 20 50 l -20 50 l -20 70 l "
                                          "20 70 l 20 80 l -50 80 l h f",
-         {{0, 10, 20, 20}, {0, 40, 20, 50}, {0, 70, 20, 80}}},
+         {{0, 10, 20, 20}, {0, 40, 20, 50}, {0, 70, 20, 80}}, 180},
         {"a ring over the corner, its hole turned back", "50 50 m 150 50 l 150 150 l 50 150 l h "
                                                          "70 70 m 70 130 l 130 130 l 130 70 l h f",
-         {{50, 50, 100, 100}}},
+         {{50, 50, 100, 100}}, 200},
         {"two legs by even-odd", "20 80 m 20 150 l 80 150 l 80 80 l 60 80 l 60 120 l 40 120 l 40 80 l h f*",
-         {{20, 80, 40, 100}, {60, 80, 80, 100}}},
+         {{20, 80, 40, 100}, {60, 80, 80, 100}}, 160},
+        // Both squares turn the same way: by even-odd the hole is empty, and the box's edge beside
+        // it bounds nothing.
+        {"a frame over the corner by even-odd", "50 50 100 100 re 70 70 60 60 re f*", {{50, 50, 100, 100}}, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1689,8 +1693,12 @@ TEST(VecImportTest, AFillCutAtTheCropBoxStaysInItsPieces)
             }
             EXPECT_TRUE(found) << "piece " << k;
         }
-        for (const auto& chain : r.m_chains)
+        double length = 0;
+        for (const auto& chain : r.m_chains) {
             EXPECT_TRUE(chain->IsClosed());
+            length += chain->GetLength() / PT;
+        }
+        EXPECT_NEAR(length, c.length, 1e-3);
     }
 }
 
