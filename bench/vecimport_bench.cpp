@@ -54,6 +54,11 @@
 // BM_EpsPrinting: an EPS that prints n MB before it draws a square, run by Ghostscript: the
 // program's heap at its peak while it waits (heap_peak_MB) should stay flat as n grows, what
 // Ghostscript prints being read as it comes and only its tail kept.
+// BM_PdfCutBeforeXref: a 42 MB PDF of 850,000 small objects cut before its cross-reference
+// table, which the library repairs as it opens: read whole (argument 0), with the 1.5 s budget
+// (1) and with Cancel at 350 ms (2). The last two should end within a few tenths of a second of
+// the budget and of Cancel; the process's resident memory at its peak over the read
+// (rss_peak_MB) should stay well under the whole read's.
 // BM_Ai200k: a 200 KB AI file (compound paths, colours, clip groups) read as imported (first
 // argument 1) or by our own reader alone (0, the reader before Ghostscript and MuPDF): the first
 // should stay within twice the second. With two placed EPS files (second argument 1) each is a
@@ -70,6 +75,7 @@
 #include "tests/support/LongGerber.h"
 #include "tests/support/OlderVectorFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -698,5 +704,48 @@ void BM_EpsPrinting(benchmark::State& state)
     state.counters["heap_peak_MB"] = peak / (1 << 20);
 }
 BENCHMARK(BM_EpsPrinting)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A figure of /proc/self/status, in MB.
+double ProcStatusMb(const QByteArray& field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void BM_PdfCutBeforeXref(benchmark::State& state)
+{
+    const QByteArray pdf = ManyObjectsCutPdf(850000);
+    double peak = 0;
+    for (auto _ : state) {
+        // The peak of resident memory starts again from here, what earlier reads freed given back.
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const double before = ProcStatusMb("VmRSS");
+        VecReadOptions opt;
+        QElapsedTimer clock;
+        clock.start();
+        if (state.range(0) == 1)
+            opt.m_nTimeBudgetMs = 1500;
+        else if (state.range(0) == 2)
+            opt.m_progress = [&clock](double) { return clock.elapsed() < 350; };
+        VecReadResult r;
+        benchmark::DoNotOptimize(CVecImport::ReadData(VECFMT_AI, pdf, opt, r));
+        const int expected = state.range(0) == 0 ? VECERR_OK : state.range(0) == 1 ? VECERR_BUDGET : VECERR_CANCELLED;
+        if (r.m_nError != expected)
+            state.SkipWithError("the read did not end as it should");
+        peak = std::max(peak, ProcStatusMb("VmHWM") - before);
+    }
+    state.counters["MB"] = double(pdf.size()) / (1 << 20);
+    state.counters["rss_peak_MB"] = peak;
+}
+BENCHMARK(BM_PdfCutBeforeXref)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -136,6 +136,19 @@ inline QByteArray DosEps(const QByteArray& ps)
     return d + ps + tiff;
 }
 
+// A PDF of many small objects cut before its cross-reference table: the library repairs it as
+// it opens, reading it whole, before it looks at any abort.
+inline QByteArray ManyObjectsCutPdf(int objects)
+{
+    QByteArray d = "%PDF-1.4\n1 0 obj <</Type/Catalog/Pages 2 0 R>> endobj\n2 0 obj <</Type/Pages/Kids[3 0 R]/Count 1>> "
+                   "endobj\n3 0 obj <</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>> endobj\n4 0 obj "
+                   + PdfStream("", "0 0 m 100 100 l S") + " endobj\n";
+    d.reserve(d.size() + qsizetype(objects) * 48);
+    for (int k = 5; k < objects + 5; ++k)
+        d += QByteArray::number(k) + " 0 obj <</A " + QByteArray::number(k) + "/B[1 2 3 4]/C(abcdefgh)>> endobj\n";
+    return d;
+}
+
 // Forms inside forms, each drawing the next four times, painting nothing: the page would run
 // for ever.
 inline QByteArray EndlessFormsPdf()

@@ -57,6 +57,13 @@ const OmissionText OMISSIONS[OMIT_COUNT] = {
     {"VEC_AI_STOPPED", "", "VEC_AI_PLACEDSTOPPED", ""},
     {"VEC_AI_OUTSIDE", "Art outside the page (its crop box) was left out.", "VEC_AI_PLACEDOUTSIDE",
      "Art of the placed document \"%1\" outside its page was left out."},
+    {"VEC_AI_REPAIRED", "The file was damaged and has been repaired: check that the art is whole.", "VEC_AI_PLACEDREPAIRED",
+     "The placed document \"%1\" was damaged and has been repaired: check that its art is whole."},
+    {"VEC_AI_PRIVATE", "The file keeps its art only in the private data of the program that saved it, which is not "
+     "read: what was imported is the text its page shows. Save the file again with PDF content.",
+     "VEC_AI_PLACEDPRIVATE",
+     "The placed document \"%1\" keeps its art only in the private data of the program that saved it, which is not "
+     "read: what was imported is the text its page shows."},
 };
 
 } // namespace

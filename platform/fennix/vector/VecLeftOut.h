@@ -30,6 +30,8 @@ enum VecOmission {
     OMIT_OWNREAD,     // PostScript read without the interpreter
     OMIT_STOPPED,     // PostScript the interpreter stopped in (told by Stopped)
     OMIT_OUTSIDE,     // art outside a PDF page's crop box: left out (what reaches past it is cut there)
+    OMIT_REPAIRED,    // a damaged PDF the library repaired: nothing known to be left out, but it is told
+    OMIT_PRIVATE,     // a PDF page showing only text over an AI file's private data, which is not read
     OMIT_COUNT
 };
 

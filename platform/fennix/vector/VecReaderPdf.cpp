@@ -87,8 +87,6 @@ void* Realloc(void* user, void* ptr, size_t n)
     return q + HEAD;
 }
 
-void Quiet(void*, const char*) {}
-
 CMatrix2d ToMatrix(fz_matrix m)
 {
     CMatrix2d r;
@@ -274,6 +272,121 @@ std::vector<fz_point> CutPolygon(std::vector<fz_point> poly, fz_rect box)
     return poly;
 }
 
+// The side of the box both ends lie on (left, right, bottom, top), -1 for none; its points are
+// told apart by the coordinate along it.
+int SideOf(fz_point a, fz_point b, fz_rect box)
+{
+    if (a.x == box.x0 && b.x == box.x0)
+        return 0;
+    if (a.x == box.x1 && b.x == box.x1)
+        return 1;
+    if (a.y == box.y0 && b.y == box.y0)
+        return 2;
+    if (a.y == box.y1 && b.y == box.y1)
+        return 3;
+    return -1;
+}
+
+// The polygons cut to the box as the closed pieces they fall into. A cut polygon runs along the
+// box's sides where its parts lie outside, there and back between the pieces inside: each
+// side's runs are summed, the way there cancelling the way back, so that no line is left across
+// a gap (the winding of every point is kept), and the lines left are joined into loops.
+std::vector<std::vector<fz_point>> CutPieces(const std::vector<std::vector<fz_point>>& polygons, fz_rect box, bool evenOdd)
+{
+    struct Edge
+    {
+        fz_point a, b;
+    };
+    std::vector<Edge> edges;
+    struct Run
+    {
+        float from, to;
+    };
+    std::vector<Run> along[4];
+    for (const std::vector<fz_point>& polygon : polygons) {
+        const std::vector<fz_point> cut = CutPolygon(polygon, box);
+        if (cut.size() < 3)
+            continue;
+        for (size_t k = 0; k < cut.size(); ++k) {
+            const fz_point a = cut[k], b = cut[(k + 1) % cut.size()];
+            if (a.x == b.x && a.y == b.y)
+                continue;
+            const int side = SideOf(a, b, box);
+            if (side < 0)
+                edges.push_back({a, b});
+            else
+                along[side].push_back(side < 2 ? Run{a.y, b.y} : Run{a.x, b.x});
+        }
+    }
+    for (int side = 0; side < 4; ++side) {
+        std::vector<float> at;
+        for (const Run& r : along[side])
+            at.insert(at.end(), {r.from, r.to});
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        // How many times each span between two stops is run upwards, less downwards.
+        std::vector<int> net(at.size() + 1, 0);
+        const auto index = [&at](float t) { return size_t(std::lower_bound(at.begin(), at.end(), t) - at.begin()); };
+        for (const Run& r : along[side]) {
+            const int up = r.from < r.to ? 1 : -1;
+            net[index(std::min(r.from, r.to))] += up;
+            net[index(std::max(r.from, r.to))] -= up;
+        }
+        const auto point = [&](float t) {
+            const float fixed = side == 0 ? box.x0 : side == 1 ? box.x1 : side == 2 ? box.y0 : box.y1;
+            return side < 2 ? fz_point{fixed, t} : fz_point{t, fixed};
+        };
+        int times = 0;
+        for (size_t k = 0; k + 1 < at.size(); ++k) {
+            times += net[k];
+            // By even-odd, lines run twice bound nothing.
+            for (int n = 0; n < (evenOdd ? std::abs(times) % 2 : std::abs(times)); ++n)
+                edges.push_back(times > 0 ? Edge{point(at[k]), point(at[k + 1])} : Edge{point(at[k + 1]), point(at[k])});
+        }
+    }
+    // Every point has as many lines leaving as reaching it (by even-odd, an even number of
+    // lines, each walked either way): a walk from a line comes back to where it began.
+    struct End
+    {
+        fz_point at;
+        size_t edge;
+        bool back;   // the edge walked from its end to its start
+    };
+    std::vector<End> ends;
+    for (size_t k = 0; k < edges.size(); ++k) {
+        ends.push_back({edges[k].a, k, false});
+        if (evenOdd)
+            ends.push_back({edges[k].b, k, true});
+    }
+    const auto before = [](fz_point p, fz_point q) { return p.x < q.x || (p.x == q.x && p.y < q.y); };
+    std::sort(ends.begin(), ends.end(), [&](const End& i, const End& j) { return before(i.at, j.at); });
+    std::vector<bool> used(edges.size(), false);
+    const auto leaving = [&](fz_point p) -> const End* {
+        auto it = std::lower_bound(ends.begin(), ends.end(), p, [&](const End& e, fz_point q) { return before(e.at, q); });
+        for (; it != ends.end() && !before(p, it->at); ++it)
+            if (!used[it->edge])
+                return &*it;
+        return nullptr;
+    };
+    std::vector<std::vector<fz_point>> pieces;
+    for (size_t first = 0; first < edges.size(); ++first) {
+        if (used[first])
+            continue;
+        std::vector<fz_point> piece;
+        const fz_point start = edges[first].a;
+        const End firstEnd{start, first, false};
+        for (const End* e = &firstEnd; e;) {
+            used[e->edge] = true;
+            piece.push_back(e->at);
+            const fz_point to = e->back ? edges[e->edge].a : edges[e->edge].b;
+            e = to.x == start.x && to.y == start.y ? nullptr : leaving(to);
+        }
+        if (piece.size() >= 3)
+            pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
 // The part of the segment inside the box (Liang and Barsky); false when none is.
 bool CutSegment(fz_point& a, fz_point& b, fz_rect box)
 {
@@ -324,6 +437,8 @@ public:
 
     unsigned m_left = 0;
     bool m_failed = false;
+    bool m_painted = false;      // the page painted anything
+    bool m_paintedArt = false;   // anything but text
     // The page's crop box in the space the device is given: paint wholly outside it is left out.
     fz_rect m_crop = fz_infinite_rect;
 
@@ -348,6 +463,11 @@ private:
         return false;
     }
     bool Painting() const { return m_maskDefining == 0 && m_tiles == 0; }
+    void Paints(bool art)
+    {
+        m_painted = true;
+        m_paintedArt = m_paintedArt || art;
+    }
 
     static void Drop(fz_context* ctx, Clip& c)
     {
@@ -403,12 +523,12 @@ private:
 
     // The path through ctm (then toPage) into the builder, cut at the crop box where it reaches
     // past it.
-    bool Walk(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
+    bool Walk(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill, bool evenOdd = false)
     {
         const fz_rect bounds = fz_bound_path(ctx, path, nullptr, ctm);
         if (fz_is_infinite_rect(m_crop) || Contains(m_crop, bounds))
             return WalkWhole(ctx, path, Through(ctm), fill);
-        return WalkCut(ctx, path, ctm, fill);
+        return WalkCut(ctx, path, ctm, fill, evenOdd);
     }
 
     bool WalkWhole(fz_context* ctx, const fz_path* path, const CMatrix2d& m, bool fill)
@@ -476,25 +596,27 @@ private:
 
     CMatrix2d Through(fz_matrix ctm) const { return ToMatrix(ctm) * m_toPage; }
 
-    // A path that reaches past the crop box, as lines cut at it: a fill's subpaths each cut to
-    // the box as polygons (which keeps every point's winding inside it), a stroke's lines cut
-    // into the pieces that lie inside.
-    bool WalkCut(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill)
+    // A path that reaches past the crop box, as lines cut at it: a fill's subpaths cut to the
+    // box as the pieces they fall into (which keeps every point's winding inside it), a
+    // stroke's lines cut into the pieces that lie inside.
+    bool WalkCut(fz_context* ctx, const fz_path* path, fz_matrix ctm, bool fill, bool evenOdd)
     {
         const std::vector<Polyline> lines = Flatten(ctx, path, ctm);
         bool ok = true;
         const auto to = [this](fz_point p) { return m_toPage.TransformPt(Pt2d(p.x, p.y)); };
-        for (const Polyline& line : lines) {
-            if (fill) {
-                const std::vector<fz_point> cut = CutPolygon(line.pts, m_crop);
-                if (cut.size() < 3)
-                    continue;
-                ok = ok && m_b.MoveTo(to(cut[0]));
-                for (size_t k = 1; k < cut.size() && ok; ++k)
-                    ok = m_b.LineTo(to(cut[k]));
+        if (fill) {
+            std::vector<std::vector<fz_point>> polygons;
+            for (const Polyline& line : lines)
+                polygons.push_back(line.pts);
+            for (const std::vector<fz_point>& piece : CutPieces(polygons, m_crop, evenOdd)) {
+                ok = ok && m_b.MoveTo(to(piece[0]));
+                for (size_t k = 1; k < piece.size() && ok; ++k)
+                    ok = m_b.LineTo(to(piece[k]));
                 ok = ok && m_b.Close();
-                continue;
             }
+            return ok || Stop();
+        }
+        for (const Polyline& line : lines) {
             std::vector<fz_point> pts = line.pts;
             if (line.closed && !pts.empty())
                 pts.push_back(pts.front());
@@ -564,7 +686,7 @@ private:
     bool FillClipArea(fz_context* ctx, const Clip& c)
     {
         if (c.path)
-            return Walk(ctx, c.path, c.ctm, true);
+            return Walk(ctx, c.path, c.ctm, true, c.evenOdd);
         if (c.text)
             return Glyphs(ctx, c.text, c.ctm, true);
         return false;
@@ -576,13 +698,14 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(true);
         const fz_rect painted = fz_bound_path(ctx, path, nullptr, ctm);
         if (!d.OnPage(painted))
             return;
         d.CheckClips(painted, d.m_clips.size());
         d.m_b.NextElement();
         d.m_b.SetPaint(evenOdd ? VECPAINT_EVENODD : VECPAINT_NONZERO, Colour(ctx, cs, color, alpha, params));
-        d.Walk(ctx, path, ctm, true);
+        d.Walk(ctx, path, ctm, true, evenOdd != 0);
     }
 
     static void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
@@ -591,6 +714,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(true);
         if (!d.OnPage(fz_bound_path(ctx, path, nullptr, ctm)))
             return;
         d.CheckClips(fz_bound_path(ctx, path, stroke, ctm), d.m_clips.size());
@@ -605,6 +729,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(false);
         const fz_rect painted = fz_bound_text(ctx, text, nullptr, ctm);
         if (!d.OnPage(painted))
             return;
@@ -620,6 +745,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(false);
         if (!d.OnPage(fz_bound_text(ctx, text, nullptr, ctm)))
             return;
         d.CheckClips(fz_bound_text(ctx, text, stroke, ctm), d.m_clips.size());
@@ -704,6 +830,7 @@ private:
         PdfDraw& d = Of(dev);
         if (!d.Going() || !d.Painting())
             return;
+        d.Paints(true);
         // A clip as large as a whole page of the interpreter's is no area the art gave the shading.
         const auto pageSized = [](const Clip& c) { return c.bounds.x1 - c.bounds.x0 >= MAX_SHADED || c.bounds.y1 - c.bounds.y0 >= MAX_SHADED; };
         if ((shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) || !shade->use_function || d.m_clips.empty() || d.m_deepClips > 0
@@ -755,15 +882,19 @@ private:
 
     static void FillImage(fz_context*, fz_device* dev, fz_image*, fz_matrix, float, fz_color_params)
     {
-        if (Of(dev).Painting())
+        if (Of(dev).Painting()) {
+            Of(dev).Paints(true);
             Of(dev).m_left |= VecOmitBit(OMIT_PICTURE);
+        }
     }
 
     static void FillImageMask(fz_context*, fz_device* dev, fz_image*, fz_matrix, fz_colorspace*, const float*, float,
                               fz_color_params)
     {
-        if (Of(dev).Painting())
+        if (Of(dev).Painting()) {
+            Of(dev).Paints(true);
             Of(dev).m_left |= VecOmitBit(OMIT_PICTURE);
+        }
     }
 
     // A soft mask: what defines it paints nothing; it stands as a clip until its pop.
@@ -815,6 +946,8 @@ private:
     static int BeginTile(fz_context* ctx, fz_device* dev, fz_rect, fz_rect, float, float, fz_matrix, int)
     {
         PdfDraw& d = Of(dev);
+        if (d.Painting())
+            d.Paints(true);
         if (d.Going() && d.Painting() && !d.m_clips.empty() && d.m_deepClips == 0) {
             d.m_b.NextElement();
             d.m_b.SetPaint(VECPAINT_NONZERO, VecFill(0, 0, 0, 1));
@@ -907,6 +1040,64 @@ fz_device* NewPaintSeen(fz_context* ctx, fz_cookie* cookie)
     return &d->super;
 }
 
+// The file's bytes as the library reads them, a slice at a time: the budget and Cancel (the
+// cookie's abort) end the read there, however long the library reads on its own (a repair of a
+// large damaged file, done in the open before any cookie is looked at, reads it whole), the
+// file then seeming to end. Whether a read reached the end of the file is noted: a page whose
+// reading does was cut with the file.
+struct Source
+{
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+    int* abort = nullptr;
+    bool ended = false;   // a read past the last byte, not one the abort ended
+};
+
+constexpr size_t SLICE = size_t(64) << 10;
+
+int NextSlice(fz_context*, fz_stream* stm, size_t)
+{
+    auto* s = static_cast<Source*>(stm->state);
+    if (std::atomic_ref<int>(*s->abort).load(std::memory_order_relaxed))
+        return EOF;
+    if (s->pos >= s->size) {
+        s->ended = true;
+        return EOF;
+    }
+    const size_t n = std::min(SLICE, s->size - s->pos);
+    stm->rp = const_cast<unsigned char*>(s->data + s->pos);
+    stm->wp = stm->rp + n;
+    s->pos += n;
+    stm->pos = int64_t(s->pos);
+    return *stm->rp++;
+}
+
+void SeekSlice(fz_context*, fz_stream* stm, int64_t offset, int whence)
+{
+    auto* s = static_cast<Source*>(stm->state);
+    const int64_t here = stm->pos - (stm->wp - stm->rp);
+    const int64_t to = whence == SEEK_END ? int64_t(s->size) + offset : whence == SEEK_CUR ? here + offset : offset;
+    s->pos = size_t(std::clamp<int64_t>(to, 0, int64_t(s->size)));
+    stm->rp = stm->wp = const_cast<unsigned char*>(s->data + s->pos);
+    stm->pos = int64_t(s->pos);
+}
+
+// The file ends inside a stream's data: the last of its "stream" words opens one, not ends it.
+bool EndsInStream(const Source& source)
+{
+    const std::string_view file(reinterpret_cast<const char*>(source.data), source.size);
+    const size_t at = file.rfind("stream");
+    return at != std::string_view::npos && (at < 3 || file.substr(at - 3, 3) != "end");
+}
+
+fz_stream* OpenSource(fz_context* ctx, Source& source)
+{
+    fz_stream* stm = fz_new_stream(ctx, &source, NextSlice, [](fz_context*, void*) {});
+    stm->seek = SeekSlice;
+    return stm;
+}
+
 // A page after the first paints something (a blank one, as an interpreter ends a program with,
 // is no page left out). Ends the run as soon as one does.
 bool LaterPagePaints(fz_context* ctx, pdf_document* doc, int pages, fz_cookie& cookie)
@@ -944,9 +1135,33 @@ struct PageRun
     int pages = 0;
     bool laterPaints = false;   // a page after the first paints
     bool opened = false;    // the document and its first page opened (whatever the page held)
-    bool damaged = false;   // repaired, a stream that could not be read whole, or a page ended early
-    int warnings = 0;       // the library's warnings while the page ran
+    bool repaired = false;  // the library rebuilt the file's cross-reference table
+    bool running = false;   // the page's content is being run
+    bool lost = false;      // what the page draws may be missing: a stream cut or unreadable, a
+                            // syntax error, the page ended early
+    bool aiPrivate = false; // the page carries the private data an AI file keeps its art in
 };
+
+// The library's word while the page runs: whether what it tells may have cost art. A Length
+// put right, or a word of no meaning (skipped, as readers do), loses nothing.
+void Heard(PageRun& run, const char* message, bool error)
+{
+    if (!run.running)
+        return;
+    static const char* const LOSSES[] = {"premature end", "read error", "truncat", "cannot load content stream",
+                                         "ignoring rest", "too many syntax errors"};
+    const std::string_view m(message);
+    if (error ? m.find("unknown keyword") == std::string_view::npos
+              : std::any_of(std::begin(LOSSES), std::end(LOSSES), [m](const char* w) { return m.find(w) != std::string_view::npos; }))
+        run.lost = true;
+}
+
+// The page keeps an AI file's own data: a file saved without PDF content shows only a notice.
+bool HasAiPrivateData(fz_context* ctx, pdf_obj* page)
+{
+    pdf_obj* data = pdf_dict_getp(ctx, page, "PieceInfo/Illustrator/Private");
+    return pdf_dict_gets(ctx, data, "AIPrivateData1") != nullptr || pdf_dict_gets(ctx, data, "AIMetaData") != nullptr;
+}
 
 // The page is shown turned (its /Rotate).
 bool Turned(fz_matrix pageCtm)
@@ -954,24 +1169,23 @@ bool Turned(fz_matrix pageCtm)
     return !(pageCtm.b == 0 && pageCtm.c == 0 && pageCtm.a > 0 && pageCtm.d < 0);
 }
 
-// Opens the document and runs its first page into the device; the library's errors end here.
-void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cookie& cookie, PageRun& run)
+// Opens the document and, when mayDraw lets it, runs its first page into the device; the
+// library's errors end here. Gives whether the page's drawing was let.
+template <class MayDraw>
+bool RunFirstPage(fz_context* ctx, Source& source, PdfDraw& draw, fz_cookie& cookie, PageRun& run, MayDraw mayDraw)
 {
-    fz_buffer* buf = nullptr;
+    bool drawing = false;
     fz_stream* stm = nullptr;
     pdf_document* doc = nullptr;
     pdf_page* page = nullptr;
     fz_device* dev = nullptr;
-    fz_var(buf);
     fz_var(stm);
     fz_var(doc);
     fz_var(page);
     fz_var(dev);
     fz_try(ctx)
     {
-        buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(pdf.constData()),
-                                             size_t(pdf.size()));
-        stm = fz_open_buffer(ctx, buf);
+        stm = OpenSource(ctx, source);
         doc = pdf_open_document_with_stream(ctx, stm);
         run.pages = pdf_count_pages(ctx, doc);
         run.opened = run.pages <= 0;
@@ -983,22 +1197,30 @@ void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cook
             run.opened = true;
             // The page's own user space, Y up, whatever its box.
             fz_matrix base = fz_invert_matrix(pageCtm);
-            draw.m_crop = media;
+            fz_rect crop = media;
             if (Turned(pageCtm)) {
                 // Turned as it shows, Y up, its lower left corner where its box's is.
                 const fz_rect shown = fz_transform_rect(media, pageCtm);
                 base = fz_make_matrix(1, 0, 0, -1, media.x0 - shown.x0, media.y0 + shown.y1);
-                draw.m_crop = fz_make_rect(media.x0, media.y0, media.x0 + shown.x1 - shown.x0, media.y0 + shown.y1 - shown.y0);
+                crop = fz_make_rect(media.x0, media.y0, media.x0 + shown.x1 - shown.x0, media.y0 + shown.y1 - shown.y0);
             }
+            run.aiPrivate = HasAiPrivateData(ctx, page->obj);
+            drawing = mayDraw();
+            if (!drawing)
+                fz_throw(ctx, FZ_ERROR_ABORT, "left");
+            draw.m_crop = crop;
             dev = PdfDraw::NewDevice(ctx, &draw);
-            const int before = run.warnings;
+            // A stream cut or damaged is read as far as it goes, the library telling so; a
+            // page read up to the file's end, when that falls inside a stream, was cut with it.
+            source.ended = false;
+            run.running = true;
             pdf_run_page_contents(ctx, page, dev, base, &cookie);
             fz_close_device(ctx, dev);
-            // A stream cut or damaged is read as far as it goes, with a warning.
-            run.damaged = cookie.errors > 0 || run.warnings > before;
+            run.running = false;
+            run.lost = run.lost || (source.ended && EndsInStream(source));
             run.laterPaints = !cookie.abort && LaterPagePaints(ctx, doc, run.pages, cookie);
         }
-        run.damaged = run.damaged || pdf_was_repaired(ctx, doc);
+        run.repaired = pdf_was_repaired(ctx, doc);
     }
     fz_always(ctx)
     {
@@ -1006,14 +1228,36 @@ void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cook
         fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
         fz_drop_document(ctx, reinterpret_cast<fz_document*>(doc));
         fz_drop_stream(ctx, stm);
-        fz_drop_buffer(ctx, buf);
     }
     fz_catch(ctx)
     {
         // A page that failed part way keeps what it painted.
-        run.damaged = true;
+        run.running = false;
+        run.lost = true;
     }
+    return drawing;
 }
+
+// What the library's thread and the caller's share. The thread may outlive the caller's read:
+// the library reads a damaged file whole as it opens it (repairing it) and may go on for long
+// after it was told to end; the caller then leaves it behind, and it ends on its own, before
+// it draws anything.
+struct Shared
+{
+    QByteArray pdf;   // the file's bytes, kept while the thread reads them
+    Source source;
+    fz_cookie cookie = {};
+    PageRun run;
+    bool created = true;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool drawing = false;   // the page is drawn into the builder: the caller waits for its end
+    bool left = false;      // the caller went on without the thread: it draws nothing
+};
+
+// The longest the caller waits for a file still opening once the budget or Cancel ended it.
+constexpr int LEAVE_AFTER_MS = 100;
 
 // The page run in a thread of its own, watched from the caller's: the builder's budget and the
 // caller's Cancel abort the library's cookie whatever the page does (it may paint nothing for
@@ -1021,33 +1265,41 @@ void RunFirstPage(fz_context* ctx, const QByteArray& pdf, PdfDraw& draw, fz_cook
 class Watch
 {
 public:
-    Watch(CVecBuilder& b, fz_cookie& cookie) : m_b(b), m_cookie(cookie), m_progress(b.TakeProgress()) {}
+    explicit Watch(CVecBuilder& b) : m_b(b), m_progress(b.TakeProgress()) {}
     ~Watch() { m_b.SetProgress(std::move(m_progress)); }
 
-    // Runs work in the other thread until it ends; false when the budget or Cancel ended it.
+    // Runs work in the other thread until it ends, or until it is left while the file opens;
+    // false when the budget or Cancel ended it.
     template <class Work>
-    bool Run(Work work)
+    bool Run(const std::shared_ptr<Shared>& shared, Work work)
     {
         using Clock = std::chrono::steady_clock;
         const qint64 budget = m_b.BudgetLeftMs();
         const auto start = Clock::now();
         const auto interval = std::chrono::milliseconds(CVecBuilder::ProgressInterval());
         auto reported = start - interval;
-        bool done = false, cancelled = false, overBudget = false;
-        std::mutex mutex;
-        std::condition_variable ended;
-        std::thread worker([&] {
-            work();
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-            ended.notify_one();
+        auto endedAt = start;
+        bool cancelled = false, overBudget = false;
+        Shared& s = *shared;
+        std::thread worker([shared, work] {
+            work(*shared);
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->done = true;
+            shared->ended.notify_one();
         });
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!done) {
-            ended.wait_for(lock, std::chrono::milliseconds(WATCH_MS), [&] { return done; });
-            if (done || cancelled || overBudget)
+        std::unique_lock<std::mutex> lock(s.mutex);
+        while (!s.done) {
+            s.ended.wait_for(lock, std::chrono::milliseconds(WATCH_MS), [&s] { return s.done; });
+            if (s.done)
                 continue;
             const auto now = Clock::now();
+            if (cancelled || overBudget) {
+                if (!s.drawing && now - endedAt > std::chrono::milliseconds(LEAVE_AFTER_MS)) {
+                    s.left = true;
+                    break;
+                }
+                continue;
+            }
             if (budget >= 0 && now - start > std::chrono::milliseconds(budget)) {
                 overBudget = true;
             } else if (m_progress && now - reported >= interval) {
@@ -1056,11 +1308,17 @@ public:
                 cancelled = !m_progress(-1.0);
                 lock.lock();
             }
-            if (cancelled || overBudget)
-                std::atomic_ref<int>(m_cookie.abort).store(1);
+            if (cancelled || overBudget) {
+                endedAt = now;
+                std::atomic_ref<int>(s.cookie.abort).store(1);
+            }
         }
+        const bool left = s.left;
         lock.unlock();
-        worker.join();
+        if (left)
+            worker.detach();
+        else
+            worker.join();
         if (cancelled || overBudget)
             return m_b.EndedBy(cancelled);
         return true;
@@ -1068,7 +1326,6 @@ public:
 
 private:
     CVecBuilder& m_b;
-    fz_cookie& m_cookie;
     std::function<bool(double)> m_progress;
 };
 
@@ -1076,33 +1333,48 @@ private:
 
 int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& toPage, unsigned& leftOut, int& error)
 {
-    fz_cookie cookie = {};
-    PdfDraw draw(b, toPage, cookie);
-    PageRun run;
-    bool created = true;
-    Watch watch(b, cookie);
-    const bool kept = watch.Run([&] {
+    const auto shared = std::make_shared<Shared>();
+    shared->pdf = pdf;
+    shared->source.data = reinterpret_cast<const unsigned char*>(shared->pdf.constData());
+    shared->source.size = size_t(shared->pdf.size());
+    shared->source.abort = &shared->cookie.abort;
+    PdfDraw draw(b, toPage, shared->cookie);
+    Watch watch(b);
+    const bool kept = watch.Run(shared, [&draw](Shared& s) {
         Memory memory;
         const fz_alloc_context alloc = {&memory, Alloc, Realloc, Free};
         fz_context* ctx = fz_new_context(&alloc, nullptr, FZ_STORE_DEFAULT / 4);
         if (!ctx) {
-            created = false;
+            s.created = false;
             return;
         }
-        fz_set_warning_callback(ctx, [](void* user, const char*) { ++static_cast<PageRun*>(user)->warnings; }, &run);
-        fz_set_error_callback(ctx, Quiet, nullptr);
-        RunFirstPage(ctx, pdf, draw, cookie, run);
-        draw.Release(ctx);
+        fz_set_warning_callback(ctx, [](void* user, const char* m) { Heard(*static_cast<PageRun*>(user), m, false); }, &s.run);
+        fz_set_error_callback(ctx, [](void* user, const char* m) { Heard(*static_cast<PageRun*>(user), m, true); }, &s.run);
+        // draw is the caller's: touched only once the caller is known to wait for the end.
+        const auto mayDraw = [&s] {
+            const std::lock_guard<std::mutex> lock(s.mutex);
+            s.drawing = !s.left;
+            return s.drawing;
+        };
+        if (RunFirstPage(ctx, s.source, draw, s.cookie, s.run, mayDraw))
+            draw.Release(ctx);
         fz_drop_context(ctx);
     });
-    leftOut |= draw.m_left | (run.laterPaints ? VecOmitBit(OMIT_PAGES) : 0u);
-    if (!created || !run.opened) {
+    const PageRun& run = shared->run;
+    if (!kept || draw.m_failed || b.IsFailed())
+        return b.Fail();
+    // Damaged before anything was painted: nothing of the art was read.
+    if (!shared->created || !run.opened || (run.lost && !draw.m_painted)) {
         error = VECERR_DAMAGED;
         return 0;
     }
-    if (!kept || draw.m_failed || b.IsFailed())
-        return b.Fail();
-    if (run.damaged)
+    leftOut |= draw.m_left | (run.laterPaints ? VecOmitBit(OMIT_PAGES) : 0u);
+    // What a file saved without PDF content shows is a notice, in text.
+    if (run.aiPrivate && draw.m_painted && !draw.m_paintedArt)
+        leftOut |= VecOmitBit(OMIT_PRIVATE);
+    if (run.lost)
         b.NoteIncomplete();
+    else if (run.repaired)
+        leftOut |= VecOmitBit(OMIT_REPAIRED);
     return 1;
 }

@@ -12,8 +12,16 @@
 // The library runs in this process on the bytes given, in a context of its own bounded in
 // memory (PDF_MAX_MEMORY), in a thread of its own watched from the caller's: the builder's time
 // budget and Cancel abort it whatever the page does, and progress is reported meanwhile; the
-// builder's limits end it too. A repaired file, a stream that could not be read whole or a page
-// that failed part way gives what was read, named incomplete (CVecBuilder::NoteIncomplete).
+// builder's limits end it too. They hold while the file opens as well (a damaged file is read
+// whole to be repaired): the reading ends there, and a thread still opening is left to end on its
+// own. A fill reaching past the crop box is cut into the pieces it falls into there.
+//
+// What the read tells: a page whose art may be missing (a stream cut with the file or unreadable,
+// a syntax error in its content, a page that failed part way) gives what was read, named
+// incomplete (CVecBuilder::NoteIncomplete), or is damaged when nothing was painted before;
+// a file whose cross-reference table was rebuilt but whose page read whole, that it was
+// repaired (OMIT_REPAIRED); a page of text only over an AI file's private data, that its art
+// is in that data (OMIT_PRIVATE). Words of no meaning and Lengths put right lose nothing.
 
 #include "platform/fennix/vector/VecLeftOut.h"
 #include "platform/gometa/Matrix2d.h"

@@ -1463,61 +1463,151 @@ QByteArray Zlib(const QByteArray& data)
     return qCompress(data).mid(4);
 }
 
-// A PDF whose page is cut (a cut download, a cut compressed stream) gives what it holds up to
-// the cut and says it is incomplete; the whole file says nothing.
-TEST(VecImportTest, APdfReadOnlyInPartIsNamedIncomplete)
+// The PDF with each offset of its cross-reference table moved by.
+QByteArray XrefMoved(const QByteArray& pdf, int by)
+{
+    QByteArray d = pdf;
+    for (qsizetype at = d.indexOf(" 00000 n \n"); at >= 0; at = d.indexOf(" 00000 n \n", at + 1))
+        d.replace(at - 10, 10, QByteArray::number(d.mid(at - 10, 10).toLongLong() + by).rightJustified(10, '0'));
+    return d;
+}
+
+// A PDF whose page is cut (a cut download, a cut compressed stream, a syntax error) gives what
+// it holds up to the cut and says it is incomplete; a file whose art is all read says nothing,
+// or that it was repaired where its cross-reference table was rebuilt.
+TEST(VecImportTest, APdfSaysIncompleteOnlyWhereArtMayBeMissing)
 {
     QByteArray lines;
     for (int k = 0; k < 100; ++k)
         lines += "0 " + QByteArray::number(k) + " m 100 " + QByteArray::number(k) + " l S\n";
     const QByteArray whole = OnePagePdf("/MediaBox[0 0 200 200]", lines);
     const QByteArray packed = Zlib(lines);
+    const auto compressed = [](const QByteArray& data) {
+        return PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
+                      PdfStream("/Filter/FlateDecode", data)});
+    };
+    QByteArray shortLength = whole;
+    const QByteArray length = "/Length " + QByteArray::number(lines.size());
+    shortLength.replace(length, "/Length " + QByteArray::number(lines.size() - 6));
+    const QString repaired = "repaired", incomplete = CVecBuilder::IncompleteText();
     const struct
     {
         const char* name;
         QByteArray data;
-        bool incomplete;
+        size_t chains;
+        QString note;   // the one note, empty for none
     } cases[] = {
-        {"whole", whole, false},
-        {"whole, compressed", PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
-                                     "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
-                                     PdfStream("/Filter/FlateDecode", packed)}), false},
-        {"a cut download", whole.left(whole.size() * 6 / 10), true},
-        {"a cut compressed stream", PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
-                                           "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
-                                           PdfStream("/Filter/FlateDecode", packed.left(packed.size() / 2))}), true},
+        {"whole", whole, 100, {}},
+        {"whole, compressed", compressed(packed), 100, {}},
+        {"xref offsets 2 bytes on", XrefMoved(whole, 2), 100, repaired},
+        {"xref offsets 2 bytes back", XrefMoved(whole, -2), 100, repaired},
+        {"cut before its xref table", whole.left(whole.indexOf("xref")), 100, repaired},
+        {"an unknown operator after the art", OnePagePdf("/MediaBox[0 0 200 200]", lines + "zz\n"), 100, {}},
+        {"an unknown operator amid the art", OnePagePdf("/MediaBox[0 0 200 200]", "zz " + lines), 100, {}},
+        {"a content /Length 6 bytes short", shortLength, 100, {}},
+        {"a cut download", whole.left(whole.size() * 6 / 10), 61, incomplete},
+        {"a cut compressed stream", compressed(packed.left(packed.size() / 2)), 0, incomplete},
+        {"a syntax error amid the art", OnePagePdf("/MediaBox[0 0 200 200]", lines.left(lines.size() / 2) + "] "
+                                                                                 + lines.mid(lines.size() / 2)), 0, incomplete},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const VecReadResult r = ReadAi(c.data);
         ASSERT_EQ(r.m_nError, VECERR_OK);
-        EXPECT_EQ(r.m_chains.size() == 100, !c.incomplete);
-        EXPECT_GT(r.m_chains.size(), 0u);
-        EXPECT_EQ(r.m_notes, c.incomplete ? QStringList{CVecBuilder::IncompleteText()} : QStringList());
+        if (c.chains > 0)
+            EXPECT_EQ(r.m_chains.size(), c.chains);
+        else
+            EXPECT_GT(r.m_chains.size(), 0u);
+        ASSERT_EQ(r.m_notes.size(), c.note.isEmpty() ? 0 : 1) << r.m_notes.join('|').toStdString();
+        if (!c.note.isEmpty())
+            EXPECT_TRUE(r.m_notes[0].contains(c.note)) << r.m_notes[0].toStdString();
+    }
+}
+
+// A PDF damaged before its page paints anything is damaged, not empty.
+TEST(VecImportTest, APdfDamagedBeforeItsFirstPaintIsDamaged)
+{
+    const QByteArray content = "0 0 m 100 100 l S\n0 10 m 100 10 l S\n";
+    const QByteArray packed = Zlib(content);
+    const QByteArray whole = OnePagePdf("/MediaBox[0 0 200 200]", content);
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"an unended string first", OnePagePdf("/MediaBox[0 0 200 200]", "(abc " + content)},
+        {"a compressed stream garbled from its start",
+         PdfOf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>",
+                PdfStream("/Filter/FlateDecode", packed.left(2) + QByteArray(12, '\xff') + packed.mid(14))})},
+        {"cut inside its first line", whole.left(whole.indexOf("stream\n") + 12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadAi(c.data);
+        EXPECT_EQ(r.m_nError, VECERR_DAMAGED) << CVecImport::ErrorText(r).toStdString();
+    }
+    // Nothing painted in a whole file is still nothing to draw.
+    EXPECT_EQ(ReadAi(OnePagePdf("/MediaBox[0 0 200 200]", "0 0 m 10 10 l n")).m_nError, VECERR_EMPTY);
+}
+
+// An AI file saved without PDF content shows a notice in text over the private data that holds
+// its art: that is said. Its art in PDF content, or a PDF without that data, says nothing.
+TEST(VecImportTest, AnAiFileWithoutPdfContentSaysItsArtIsInItsPrivateData)
+{
+    const QByteArray font = "/Resources<</Font<</F1 5 0 R>>>>";
+    const QByteArray privateData = "/PieceInfo<</Illustrator<</Private<</AIPrivateData1 6 0 R>>>>>>";
+    const QList<QByteArray> more = {"<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>", PdfStream("", "%AI data")};
+    const QByteArray notice = "BT /F1 12 Tf 10 150 Td (Saved without PDF content) Tj ET";
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+        bool told;
+    } cases[] = {
+        {"a notice over private data", OnePagePdf("/MediaBox[0 0 200 200]" + font + privateData, notice, more), true},
+        {"art over private data",
+         OnePagePdf("/MediaBox[0 0 200 200]" + font + privateData, notice + " 0 0 50 50 re f", more), false},
+        {"a text without private data", OnePagePdf("/MediaBox[0 0 200 200]" + font, notice, more), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadAi(c.data);
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        EXPECT_EQ(r.m_notes.filter("private data").size(), c.told ? 1 : 0) << r.m_notes.join('|').toStdString();
     }
 }
 
 // The budget and Cancel hold whatever the page does, and progress is told meanwhile: a page
-// that paints nothing for long is stopped within a second.
-TEST(VecImportTest, APdfPaintingNothingForLongStopsAtTheBudgetAndAtCancel)
+// that paints nothing for long, or a large file repaired as it opens, is stopped within a second.
+TEST(VecImportTest, APdfTakingLongStopsAtTheBudgetAndAtCancel)
 {
-    const QByteArray pdf = EndlessFormsPdf();
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "Cancel" : "budget");
-        VecReadOptions opt;
-        int calls = 0;
-        if (cancel)
-            opt.m_progress = [&calls](double) { return ++calls < 2; };
-        else
-            opt.m_nTimeBudgetMs = 300;
-        QElapsedTimer clock;
-        clock.start();
-        const VecReadResult r = ReadAi(pdf, opt);
-        EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_BUDGET);
-        EXPECT_LT(clock.elapsed(), (cancel ? 0 : opt.m_nTimeBudgetMs) + 1000);
-        if (cancel)
-            EXPECT_EQ(calls, 2);
-    }
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+    } files[] = {
+        {"a page painting nothing for long", EndlessFormsPdf()},
+        {"20 MB cut before its cross-reference table", ManyObjectsCutPdf(400000)},
+    };
+    for (const auto& f : files)
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (cancel ? ", Cancel" : ", budget"));
+            VecReadOptions opt;
+            int calls = 0;
+            if (cancel)
+                opt.m_progress = [&calls](double) { return ++calls < 2; };
+            else
+                opt.m_nTimeBudgetMs = 300;
+            QElapsedTimer clock;
+            clock.start();
+            const VecReadResult r = ReadAi(f.data, opt);
+            EXPECT_EQ(r.m_nError, cancel ? VECERR_CANCELLED : VECERR_BUDGET);
+            EXPECT_LT(clock.elapsed(), (cancel ? 0 : opt.m_nTimeBudgetMs) + 1000);
+            if (cancel)
+                EXPECT_EQ(calls, 2);
+        }
 }
 
 // A page is read as it shows: turned by its /Rotate, cut at its crop box (art wholly outside it
@@ -1555,6 +1645,60 @@ TEST(VecImportTest, APdfPageIsReadAsItShows)
         ExpectBox(r.m_chains[1]->GetBox(), 90 * PT, 80 * PT, 100 * PT, 100 * PT, 1e-4);
         ExpectBox(r.m_chains[2]->GetBox(), 0, 50 * PT, 100 * PT, 50 * PT, 1e-4);
         EXPECT_EQ(r.m_notes.filter("outside the page").size(), 1) << r.m_notes.join('|').toStdString();
+    }
+}
+
+// A fill cut at the crop box whose inside part falls into pieces gives each piece its own
+// outline: none runs along the box's edge across a gap, where the laser would mark it.
+TEST(VecImportTest, AFillCutAtTheCropBoxStaysInItsPieces)
+{
+    struct Piece
+    {
+        double x1, y1, x2, y2;   // points
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        std::vector<Piece> pieces;
+        double length;   // of all the outlines, in points: no more than the pieces' edges
+    } cases[] = {
+        {"two legs through the top", "20 80 m 20 150 l 80 150 l 80 80 l 60 80 l 60 120 l 40 120 l 40 80 l h f",
+         {{20, 80, 40, 100}, {60, 80, 80, 100}}, 160},
+        {"three teeth through the left", "-50 10 m 20 10 l 20 20 l -20 20 l -20 40 l 20 40 l 20 50 l -20 50 l -20 70 l "
+                                         "20 70 l 20 80 l -50 80 l h f",
+         {{0, 10, 20, 20}, {0, 40, 20, 50}, {0, 70, 20, 80}}, 180},
+        {"a ring over the corner, its hole turned back", "50 50 m 150 50 l 150 150 l 50 150 l h "
+                                                         "70 70 m 70 130 l 130 130 l 130 70 l h f",
+         {{50, 50, 100, 100}}, 200},
+        {"two legs by even-odd", "20 80 m 20 150 l 80 150 l 80 80 l 60 80 l 60 120 l 40 120 l 40 80 l h f*",
+         {{20, 80, 40, 100}, {60, 80, 80, 100}}, 160},
+        // Both squares turn the same way: by even-odd the hole is empty, and the box's edge beside
+        // it bounds nothing.
+        {"a frame over the corner by even-odd", "50 50 100 100 re 70 70 60 60 re f*", {{50, 50, 100, 100}}, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VecReadResult r = ReadAi(OnePagePdf("/MediaBox[0 0 200 200]/CropBox[0 0 100 100]", c.content));
+        ASSERT_EQ(r.m_nError, VECERR_OK);
+        ASSERT_EQ(r.m_chains.size(), c.pieces.size());
+        for (size_t k = 0; k < c.pieces.size(); ++k) {
+            const Piece& p = c.pieces[k];
+            // The pieces in any order: each box is one of them.
+            bool found = false;
+            for (const auto& chain : r.m_chains) {
+                const Box2d b = chain->GetBox();
+                found = found || (std::abs(b.x1 - p.x1 * PT) < 1e-4 && std::abs(b.y1 - p.y1 * PT) < 1e-4
+                                  && std::abs(b.x2 - p.x2 * PT) < 1e-4 && std::abs(b.y2 - p.y2 * PT) < 1e-4);
+            }
+            EXPECT_TRUE(found) << "piece " << k;
+        }
+        double length = 0;
+        for (const auto& chain : r.m_chains) {
+            EXPECT_TRUE(chain->IsClosed());
+            length += chain->GetLength() / PT;
+        }
+        EXPECT_NEAR(length, c.length, 1e-3);
     }
 }
 
