@@ -5,6 +5,7 @@
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/fennix/vector/VecPostScript.h"
 #include "platform/gometa/SectChain.h"
+#include "tests/support/PostScriptPicture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -89,6 +90,16 @@ int Children()
         n += rest.size() > 1 && rest[1] == me;
     }
     return n;
+}
+
+// The box of what a read paints other than white (a page device set paints its page white).
+Box2d InkBox(const VecReadResult& r)
+{
+    Box2d box;
+    for (size_t k = 0; k < r.m_chains.size() && k < r.m_paints.size(); ++k)
+        if (!r.m_paints[k].fill.IsWhite())
+            box += r.m_chains[k]->GetBox();
+    return box;
 }
 
 // Where a canary's content draws: 9000 points up and right, far from any case's own art.
@@ -176,6 +187,10 @@ TEST(VecPostScriptTest, ArtLandsWhereItsPageDrawsIt)
     if (CVecPostScript::Program().isEmpty())
         GTEST_SKIP() << "no Ghostscript";
     const QByteArray placed = "%!PS-Adobe-3.0\n72 0 translate\n%%BeginDocument: moved.eps\n%!PS-Adobe-3.0 EPSF-3.0\n";
+    // Art from (20, 20) to (80, 120) on the page the request asks for.
+    const auto page = [](const char* request) {
+        return "%!PS\n" + QByteArray(request) + " setpagedevice 20 20 60 100 rectfill\n";
+    };
     const struct
     {
         const char* name;
@@ -190,6 +205,22 @@ TEST(VecPostScriptTest, ArtLandsWhereItsPageDrawsIt)
         {"placed, initmatrix", placed + "initmatrix 0 0 72 72 rectfill\n%%EOF\n%%EndDocument\n%%EOF\n", 72, 0, 144, 72},
         {"placed, page device set", placed + "<< /PageSize [200 200] >> setpagedevice 0 0 72 72 rectfill\n%%EOF\n"
                                     "%%EndDocument\n%%EOF\n", 72, 0, 144, 72},
+        // The page geometry a program asks for moves and turns its art as the interpreter's own
+        // page does (beyond that page too, where the interpreter would cut it).
+        {"page offset zero", page("<< /PageOffset [0 0] >>"), 20, 20, 80, 120},
+        {"page offset", page("<< /PageOffset [36 18] >>"), 56, 38, 116, 138},
+        {"margins at the default resolution", page("<< /Margins [36 18] >>"), 23.6, 21.8, 83.6, 121.8},
+        {"margins at 72 dpi", page("<< /Margins [36 18] /HWResolution [72 72] >>"), 56, 38, 116, 138},
+        {"turned once", page("<< /Orientation 1 /PageSize [200 300] >>"), 180, 20, 280, 80},
+        {"turned twice", page("<< /Orientation 2 /PageSize [200 300] >>"), 120, 180, 180, 280},
+        {"turned three times", page("<< /Orientation 3 /PageSize [200 300] >>"), 20, 120, 120, 180},
+        {"turned and offset", page("<< /Orientation 1 /PageOffset [36 18] /PageSize [200 300] >>"), 216, 38, 316, 98},
+        {"asked in two steps", page("<< /PageSize [200 300] /PageOffset [36 18] >> setpagedevice << /Orientation 2 >>"),
+         156, 198, 216, 298},
+        {"placed, page offset zero", placed + "<< /PageOffset [0 0] >> setpagedevice 0 0 72 72 rectfill\n%%EOF\n"
+                                     "%%EndDocument\n%%EOF\n", 72, 0, 144, 72},
+        {"placed, turned", placed + "<< /Orientation 1 /PageSize [200 300] >> setpagedevice 20 20 60 100 rectfill\n"
+                           "%%EOF\n%%EndDocument\n%%EOF\n", 252, 20, 352, 80},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,16 +230,34 @@ TEST(VecPostScriptTest, ArtLandsWhereItsPageDrawsIt)
             continue;
         }
         EXPECT_TRUE(r.m_notes.isEmpty()) << r.m_notes.join('|').toStdString();
-        Box2d box;
         ASSERT_EQ(r.m_chains.size(), r.m_paints.size());
-        for (size_t k = 0; k < r.m_chains.size(); ++k)
-            if (!r.m_paints[k].fill.IsWhite())
-                box += r.m_chains[k]->GetBox();
+        const Box2d box = InkBox(r);
         EXPECT_NEAR(box.x1, c.x1 * MM_PER_POINT, 1e-3);
         EXPECT_NEAR(box.y1, c.y1 * MM_PER_POINT, 1e-3);
         EXPECT_NEAR(box.x2, c.x2 * MM_PER_POINT, 1e-3);
         EXPECT_NEAR(box.y2, c.y2 * MM_PER_POINT, 1e-3);
     }
+    // Turned on the interpreter's own default page, whatever size it has on this machine: where
+    // the interpreter's own PDF of the file has the art.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ps = dir.filePath(QStringLiteral("turned.ps")), pdf = dir.filePath(QStringLiteral("turned.pdf"));
+    const QByteArray turned = page("<< /Orientation 1 >>");
+    QFile f(ps);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(turned) == turned.size());
+    f.close();
+    ASSERT_TRUE(GsDefaultPagePdf(ps, pdf));
+    QFile made(pdf);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    VecReadResult own, ours;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, made.readAll(), VecReadOptions(), own), 1) << own.m_nError;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, turned, VecReadOptions(), ours), 1) << ours.m_nError;
+    const Box2d want = InkBox(own), got = InkBox(ours);
+    EXPECT_GT(want.x1, 100 * MM_PER_POINT) << "turned art lies across the page";
+    EXPECT_NEAR(got.x1, want.x1, 1e-2);
+    EXPECT_NEAR(got.y1, want.y1, 1e-2);
+    EXPECT_NEAR(got.x2, want.x2, 1e-2);
+    EXPECT_NEAR(got.y2, want.y2, 1e-2);
 }
 
 // One time limit holds for all the PostScript of a file: once a placed document has spent it,
