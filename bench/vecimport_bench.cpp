@@ -54,6 +54,9 @@
 // BM_EpsPrinting: an EPS that prints n MB before it draws a square, run by Ghostscript: the
 // program's heap at its peak while it waits (heap_peak_MB) should stay flat as n grows, what
 // Ghostscript prints being read as it comes and only its tail kept.
+// BM_EpsWritingFiles: an EPS that sets its page device and writes n temporary files of 1 MB
+// before it draws a square, run by Ghostscript: the time over n = 0 should grow as the bytes
+// written, the looks at what the run wrote (every 40 ms) adding nothing to be seen.
 // BM_Ai200k: a 200 KB AI file (compound paths, colours, clip groups) read as imported (first
 // argument 1) or by our own reader alone (0, the reader before Ghostscript and MuPDF): the first
 // should stay within twice the second. With two placed EPS files (second argument 1) each is a
@@ -698,5 +701,15 @@ void BM_EpsPrinting(benchmark::State& state)
     state.counters["heap_peak_MB"] = peak / (1 << 20);
 }
 BENCHMARK(BM_EpsPrinting)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EpsWritingFiles(benchmark::State& state)
+{
+    const QByteArray block(4096, 'x');
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n<< /PageOffset [36 18] /Orientation 1 >> setpagedevice\n1 1 "
+                           + QByteArray::number(state.range(0)) + " { pop null (w) .tempfile exch pop /f exch def 256 { f ("
+                           + block + ") writestring } repeat f closefile } for\n0 0 72 72 rectfill\n";
+    ReadAiData(state, eps);
+}
+BENCHMARK(BM_EpsWritingFiles)->Arg(0)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -170,6 +170,19 @@ qint64 FolderBytes(const QString& folder)
     return bytes;
 }
 
+// The bytes the process has written so far, by the system's count (0 when it cannot tell).
+// Files it deleted count too, where the folder's size would lose them.
+qint64 ProcessWrote(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (pid <= 0 || !io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
 // Adds what the process printed to the tail kept.
 void KeepTail(QProcess& p, QByteArray& tail)
 {
@@ -262,9 +275,14 @@ VecPsRun CVecPostScript::ToPdf(const QByteArray& ps, CVecBuilder& b)
     }
     d.close();
     w.close();
-    // What the interpreter writes is the folder's bytes beyond our own two files.
+    // What the interpreter writes, looked at as it runs: what it wrote by the system's count, or
+    // the folder's bytes beyond our own two files, whichever is more. Each of its files is also
+    // bounded by what is left, so that what it writes after the last look stays within that.
     const qint64 ours = FolderBytes(dir.path());
     qint64 written = 0;
+    const auto look = [&](const QProcess& p) {
+        written = std::max({written, ProcessWrote(p.processId()), FolderBytes(dir.path()) - ours});
+    };
     QProcess p;
     Prepare(p, gs, dir.path(), wrapper, msLeft, bytesLeft);
     QElapsedTimer clock;
@@ -279,7 +297,7 @@ VecPsRun CVecPostScript::ToPdf(const QByteArray& ps, CVecBuilder& b)
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(WAIT_STEP_MS);
         KeepTail(p, said);
-        written = std::max(written, FolderBytes(dir.path()) - ours);
+        look(p);
         ended = !b.Pulse();
         over = written > bytesLeft;
         if (ended || over || clock.elapsed() >= msLeft) {
@@ -289,7 +307,7 @@ VecPsRun CVecPostScript::ToPdf(const QByteArray& ps, CVecBuilder& b)
         }
     }
     KeepTail(p, said);
-    written = std::max(written, FolderBytes(dir.path()) - ours);
+    look(p);
     b.AddProgramTime(clock.elapsed());
     b.AddProgramOutput(written);
     if (ended)
