@@ -45,7 +45,8 @@ constexpr int PS_RESOLUTION = 7200;
 // aside, never given to the device: its size, turn (/Orientation), offset, margins and
 // resolution make the matrix its default page would have, which the run's Install sets on our
 // page, from our origin. So art lands where the interpreter's own default page paints it,
-// whatever the program asks, and the device's page and origin stay ours. The error is caught so
+// whatever the program asks, and the device's page and origin stay ours. currentpagedevice
+// tells the program its own page, so that art laid out by the page's size lands there too. The error is caught so
 // that what was drawn before it stays.
 const char* const WRAPPER = R"(%!PS
 /tolvex.page 16 dict dup begin
@@ -88,6 +89,14 @@ end def
     end
   } if
   //tolvex.setpagedevice
+} bind def
+/tolvex.currentpagedevice /currentpagedevice load def
+/currentpagedevice {
+  //tolvex.currentpagedevice dup length 6 add dict copy
+  //tolvex.page begin
+    dup /PageSize PageSize put dup /Orientation Orientation put dup /PageOffset PageOffset put
+    dup /Margins Margins put dup /HWResolution HWResolution put dup /Install /Install load put
+  end
 } bind def
 << >> setpagedevice
 @DOCUMENT@ (r) file cvx stopped {

@@ -260,6 +260,14 @@ TEST(VecPostScriptTest, ArtLandsWhereItsPageDrawsIt)
         {"turned and offset", page("<< /Orientation 1 /PageOffset [36 18] /PageSize [200 300] >>"), 216, 38, 316, 98},
         {"asked in two steps", page("<< /PageSize [200 300] /PageOffset [36 18] >> setpagedevice << /Orientation 2 >>"),
          156, 198, 216, 298},
+        {"centred on the page size read back",
+         page("<< /PageSize [200 300] >>") + "currentpagedevice /PageSize get aload pop 2 div exch 2 div exch translate "
+                                            "-10 -10 20 20 rectfill\n",
+         20, 20, 110, 160},
+        {"turned by the page width read back",
+         "%!PS\n<< /PageSize [200 300] >> setpagedevice 90 rotate 0 currentpagedevice /PageSize get 0 get neg translate "
+         "20 20 60 100 rectfill\n",
+         80, 20, 180, 80},
         {"placed, page offset zero", placed + "<< /PageOffset [0 0] >> setpagedevice 0 0 72 72 rectfill\n%%EOF\n"
                                      "%%EndDocument\n%%EOF\n", 72, 0, 144, 72},
         {"placed, turned", placed + "<< /Orientation 1 /PageSize [200 300] >> setpagedevice 20 20 60 100 rectfill\n"
@@ -333,6 +341,9 @@ TEST(VecPostScriptTest, OneOutputBoundHoldsForAWholeFile)
     const QByteArray three = "null (w) .tempfile exch pop /f exch def 768 { f (" + QByteArray(4096, 'x')
                              + ") writestring } repeat f closefile 0 0 9 9 rectfill\n"
                                "usertime 1000 add { usertime 1 index ge { exit } if } loop pop\n";
+    // The same file deleted at once, where the folder never holds more than one.
+    const QByteArray gone = "null (w) .tempfile /f exch def /n exch def 768 { f (" + QByteArray(4096, 'x')
+                            + ") writestring } repeat f closefile n deletefile\n";
     const auto placed = [&three](const char* name) {
         return "%%BeginDocument: " + QByteArray(name) + "\n" + three + "%%EndDocument\n";
     };
@@ -345,6 +356,7 @@ TEST(VecPostScriptTest, OneOutputBoundHoldsForAWholeFile)
     } cases[] = {
         {"one file under the bound", "%!PS\n" + three, {}},
         {"two files in one run", "%!PS\n" + three + three, {runFailed}},
+        {"files deleted as they are written", "%!PS\n" + gone + gone + three, {runFailed}},
         {"two placed documents", "%!PS-Adobe-3.0\n" + placed("first.eps") + placed("second.eps") + "%%EOF\n",
          {QStringLiteral("could not run the placed document \"second.eps\"")}},
     };
