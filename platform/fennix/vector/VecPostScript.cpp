@@ -192,12 +192,14 @@ qint64 ProcessWrote(qint64 pid)
     return 0;
 }
 
-// Adds what the process printed to the tail kept.
-void KeepTail(QProcess& p, QByteArray& tail)
+// Adds what the process printed to the tail kept; gives the bytes read.
+qint64 KeepTail(QProcess& p, QByteArray& tail)
 {
-    tail += p.readAllStandardOutput();
+    const QByteArray read = p.readAllStandardOutput();
+    tail += read;
     if (tail.size() > PS_KEPT_OUTPUT)
         tail.remove(0, tail.size() - PS_KEPT_OUTPUT);
+    return read.size();
 }
 
 // The error and word of the last stop mark printed, if any.
@@ -284,13 +286,14 @@ VecPsRun CVecPostScript::ToPdf(const QByteArray& ps, CVecBuilder& b)
     }
     d.close();
     w.close();
-    // What the interpreter writes, looked at as it runs: what it wrote by the system's count, or
-    // the folder's bytes beyond our own two files, whichever is more. Each of its files is also
-    // bounded by what is left, so that what it writes after the last look stays within that.
+    // What the interpreter writes, looked at as it runs: what it wrote by the system's count less
+    // what it printed (read and let go), or the folder's bytes beyond our own two files, whichever
+    // is more. Each of its files is also bounded by what is left, so that what it writes after
+    // the last look stays within that.
     const qint64 ours = FolderBytes(dir.path());
-    qint64 written = 0;
+    qint64 written = 0, printed = 0;
     const auto look = [&](const QProcess& p) {
-        written = std::max({written, ProcessWrote(p.processId()), FolderBytes(dir.path()) - ours});
+        written = std::max({written, ProcessWrote(p.processId()) - printed, FolderBytes(dir.path()) - ours});
     };
     QProcess p;
     Prepare(p, gs, dir.path(), wrapper, msLeft, bytesLeft);
@@ -305,7 +308,7 @@ VecPsRun CVecPostScript::ToPdf(const QByteArray& ps, CVecBuilder& b)
     bool ended = false, over = false;
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(WAIT_STEP_MS);
-        KeepTail(p, said);
+        printed += KeepTail(p, said);
         look(p);
         ended = !b.Pulse();
         over = written > bytesLeft;
@@ -315,7 +318,7 @@ VecPsRun CVecPostScript::ToPdf(const QByteArray& ps, CVecBuilder& b)
             break;
         }
     }
-    KeepTail(p, said);
+    printed += KeepTail(p, said);
     look(p);
     b.AddProgramTime(clock.elapsed());
     b.AddProgramOutput(written);

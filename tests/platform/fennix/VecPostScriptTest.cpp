@@ -355,6 +355,7 @@ TEST(VecPostScriptTest, OneOutputBoundHoldsForAWholeFile)
         QStringList told;   // what the notes say, each once
     } cases[] = {
         {"one file under the bound", "%!PS\n" + three, {}},
+        {"printing past the bound", "%!PS\n/s (" + QByteArray(4096, 'x') + ") def 1280 { s print } repeat\n" + three, {}},
         {"two files in one run", "%!PS\n" + three + three, {runFailed}},
         {"files deleted as they are written", "%!PS\n" + gone + gone + three, {runFailed}},
         {"two placed documents", "%!PS-Adobe-3.0\n" + placed("first.eps") + placed("second.eps") + "%%EOF\n",
