@@ -380,7 +380,7 @@ TEST(VecPostScriptTest, RunsUnderAnyTemporaryFolderName)
         GTEST_SKIP() << "no Ghostscript";
     QTemporaryDir room;
     ASSERT_TRUE(room.isValid());
-    for (const char* name : {"100%d", "%s %n", "%%", "a (b) c", "back\\slash"}) {
+    for (const char* name : {"100%d", "%s %n", "%%", "a (b) c", "back\\slash", "wild*", "w?ld", "[ab]"}) {
         SCOPED_TRACE(name);
         const QString folder = room.filePath(QString::fromUtf8(name));
         ASSERT_TRUE(QDir().mkpath(folder));
