@@ -202,6 +202,45 @@ qint64 KeepTail(QProcess& p, QByteArray& tail)
     return read.size();
 }
 
+// What a run's wait saw.
+struct Watched
+{
+    QByteArray said;       // the tail of what it printed
+    qint64 written = 0;    // the bytes it wrote
+    qint64 ms = 0;         // its time
+    bool ended = false;    // the builder's budget or Cancel ended the wait
+};
+
+// Waits for the started process to end, reading what it prints as it comes and looking at what
+// it writes: what it wrote by the system's count less what it printed (read and let go), or its
+// folder's bytes beyond ours, whichever is more. Kills it when the builder's budget or Cancel
+// ends the wait, its time is spent or it wrote more than bytesLeft. Each of its files is also
+// bounded by what is left, so that what it writes after the last look stays within that.
+Watched Watch(QProcess& p, CVecBuilder& b, const QString& folder, qint64 ours, qint64 msLeft, qint64 bytesLeft)
+{
+    Watched seen;
+    qint64 printed = 0;
+    const auto look = [&] {
+        printed += KeepTail(p, seen.said);
+        seen.written = std::max({seen.written, ProcessWrote(p.processId()) - printed, FolderBytes(folder) - ours});
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(WAIT_STEP_MS);
+        look();
+        seen.ended = !b.Pulse();
+        if (seen.ended || seen.written > bytesLeft || clock.elapsed() >= msLeft) {
+            p.kill();
+            p.waitForFinished(-1);
+            break;
+        }
+    }
+    look();
+    seen.ms = clock.elapsed();
+    return seen;
+}
+
 // The error and word of the last stop mark printed, if any.
 bool ReadStopped(const QByteArray& tail, VecPsRun& run)
 {
@@ -286,50 +325,25 @@ VecPsRun CVecPostScript::ToPdf(const QByteArray& ps, CVecBuilder& b)
     }
     d.close();
     w.close();
-    // What the interpreter writes, looked at as it runs: what it wrote by the system's count less
-    // what it printed (read and let go), or the folder's bytes beyond our own two files, whichever
-    // is more. Each of its files is also bounded by what is left, so that what it writes after
-    // the last look stays within that.
     const qint64 ours = FolderBytes(dir.path());
-    qint64 written = 0, printed = 0;
-    const auto look = [&](const QProcess& p) {
-        written = std::max({written, ProcessWrote(p.processId()) - printed, FolderBytes(dir.path()) - ours});
-    };
     QProcess p;
     Prepare(p, gs, dir.path(), wrapper, msLeft, bytesLeft);
-    QElapsedTimer clock;
-    clock.start();
     p.start();
     if (!p.waitForStarted()) {
         run.m_nStatus = PSRUN_UNAVAILABLE;
         return run;
     }
-    QByteArray said;
-    bool ended = false, over = false;
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(WAIT_STEP_MS);
-        printed += KeepTail(p, said);
-        look(p);
-        ended = !b.Pulse();
-        over = written > bytesLeft;
-        if (ended || over || clock.elapsed() >= msLeft) {
-            p.kill();
-            p.waitForFinished(-1);
-            break;
-        }
-    }
-    printed += KeepTail(p, said);
-    look(p);
-    b.AddProgramTime(clock.elapsed());
-    b.AddProgramOutput(written);
-    if (ended)
+    const Watched seen = Watch(p, b, dir.path(), ours, msLeft, bytesLeft);
+    b.AddProgramTime(seen.ms);
+    b.AddProgramOutput(seen.written);
+    if (seen.ended)
         run.m_nStatus = PSRUN_ENDED;
-    if (ended || over || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (seen.ended || seen.written > bytesLeft || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return run;
     QFile pdf(out);
-    if (!pdf.open(QIODevice::ReadOnly) || written > bytesLeft)
+    if (!pdf.open(QIODevice::ReadOnly))
         return run;
     run.m_pdf = pdf.readAll();
-    run.m_nStatus = ReadStopped(said, run) ? PSRUN_STOPPED : PSRUN_OK;
+    run.m_nStatus = ReadStopped(seen.said, run) ? PSRUN_STOPPED : PSRUN_OK;
     return run;
 }
