@@ -25,6 +25,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/Fennix.h"
+#include "platform/fennix/vector/VecPostScript.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
@@ -178,6 +179,9 @@ bool CTolvexApp::InitInstance()
                                         : QStringLiteral("Software is open !"));
         return false;
     }
+
+    // What an import left when the program died during it: a copy of the file it read.
+    CVecPostScript::SweepLeftRuns();
 
     m_pRecentFiles = std::make_unique<CRecentFileList>(RECENT_FILE_COUNT);
     m_pRecentFiles->ReadList();

@@ -59,6 +59,9 @@
 // (1) and with Cancel at 350 ms (2). The last two should end within a few tenths of a second of
 // the budget and of Cancel; the process's resident memory at its peak over the read
 // (rss_peak_MB) should stay well under the whole read's.
+// BM_EpsWritingFiles: an EPS that sets its page device and writes n temporary files of 1 MB
+// before it draws a square, run by Ghostscript: the time over n = 0 should grow as the bytes
+// written, the looks at what the run wrote (every 40 ms) adding nothing to be seen.
 // BM_Ai200k: a 200 KB AI file (compound paths, colours, clip groups) read as imported (first
 // argument 1) or by our own reader alone (0, the reader before Ghostscript and MuPDF): the first
 // should stay within twice the second. With two placed EPS files (second argument 1) each is a
@@ -747,5 +750,14 @@ void BM_PdfCutBeforeXref(benchmark::State& state)
     state.counters["rss_peak_MB"] = peak;
 }
 BENCHMARK(BM_PdfCutBeforeXref)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_EpsWritingFiles(benchmark::State& state)
+{
+    const QByteArray block(4096, 'x');
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n<< /PageOffset [36 18] /Orientation 1 >> setpagedevice\n1 1 "
+                           + QByteArray::number(state.range(0)) + " { pop null (w) .tempfile exch pop /f exch def 256 { f ("
+                           + block + ") writestring } repeat f closefile } for\n0 0 72 72 rectfill\n";
+    ReadAiData(state, eps);
+}
+BENCHMARK(BM_EpsWritingFiles)->Arg(0)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

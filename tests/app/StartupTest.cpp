@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -200,6 +201,33 @@ TEST_F(StartupTest, SecondInstanceIsRefusedUntilTheFirstEnds)
     first->ExitInstance();
     second->ExitInstance();
     EXPECT_TRUE(NewApp()->InitInstance());
+}
+
+// The run folder an import left when its program died, holding a copy of the file it read,
+// goes as the program starts again; one of a program that runs stays.
+TEST_F(StartupTest, ARunFolderLeftByADeadProgramGoesAtStart)
+{
+    QTemporaryDir room;
+    ASSERT_TRUE(room.isValid());
+    const bool hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", room.path().toUtf8());
+    // A process that has ended: its id names no process any more.
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const QString left = QStringLiteral("tolvex-ps-%1-aBc123").arg(dead), live = QStringLiteral("tolvex-ps-%1-dEf456").arg(getpid());
+    QDir r(room.path());
+    ASSERT_TRUE(r.mkdir(left) && r.mkdir(live));
+    QFile copy(r.filePath(left + QStringLiteral("/document.ps")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write("%!PS\n") == 5);
+    copy.close();
+    const bool started = NewApp()->InitInstance();
+    hadTmpDir ? qputenv("TMPDIR", tmpDir) : qunsetenv("TMPDIR");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(r.entryList({QStringLiteral("tolvex-ps-*")}, QDir::Dirs), QStringList{live});
 }
 
 TEST_F(StartupTest, OnlyAMissingCommandLineFileEndsStartUp)

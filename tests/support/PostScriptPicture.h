@@ -38,6 +38,12 @@ inline std::vector<QImage> GsPictures(const QString& file, const QString& pngSte
     }
 }
 
+// A PDF of the PostScript file on the interpreter's own default page, as a plain run makes it.
+inline bool GsDefaultPagePdf(const QString& ps, const QString& pdf)
+{
+    return RunGs({QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-dAutoRotatePages=/None"), QStringLiteral("-sOutputFile=") + pdf, ps});
+}
+
 // A PDF of the PostScript file on a page sidePt points square, its fonts kept as fonts.
 inline bool GsPdf(const QString& ps, const QString& pdf, double sidePt)
 {

@@ -114,6 +114,9 @@ public:
     // bound holds for the whole file, however many parts it runs.
     qint64 GetProgramTime() const { return m_nProgramMs; }
     void AddProgramTime(qint64 ms) { m_nProgramMs += ms; }
+    // The bytes those programs wrote so far, bounded for the whole file as their time is.
+    qint64 GetProgramOutput() const { return m_nProgramBytes; }
+    void AddProgramOutput(qint64 bytes) { m_nProgramBytes += bytes; }
     // Progress of a long read: fn is called at the first pulse, then at most every PROGRESS_MS,
     // with the share done (0 to 1 as the reader last set it, -1 while it has set none); when it
     // returns false the read ends and gives nothing (IsCancelled).
@@ -213,6 +216,7 @@ private:
     QStringList m_notes;
     int m_nBudgetMs = 0;
     qint64 m_nProgramMs = 0;
+    qint64 m_nProgramBytes = 0;
     QElapsedTimer m_clock;       // runs from the builder's start
     std::function<bool(double)> m_progress;
     double m_dShare = -1.0;

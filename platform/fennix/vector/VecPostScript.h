@@ -2,20 +2,22 @@
 
 // PostScript run by Ghostscript ("gs") into PDF, in a process of its own: -dSAFER (no file
 // but its own input and output and its temporary folder, no program started), a bound on its
-// memory (PS_MAX_MEMORY), on the files it writes (PS_MAX_OUTPUT) and on its time: the builder's
-// budget and Cancel, and at most TimeLimit() for all the runs of one file together.
+// memory (PS_MAX_MEMORY), and on the bytes it writes and its time for all the runs of one file
+// together (OutputLimit(), TimeLimit()), besides the builder's budget and Cancel.
 // Its temporary folder is a fresh private one of the run's own, which goes with everything in
-// it when the run ends, however it ends; the process gets no environment of the program's but
-// that folder (as TMPDIR, TEMP and TMP), so that nothing outside the folder is reachable.
+// it when the run ends; the process gets no environment of the program's but that folder (as
+// TMPDIR, TEMP and TMP), so that nothing outside the folder is reachable. The process ends with
+// the program however the program ends; the folder of a program that died goes at the next
+// start (SweepLeftRuns).
 // What it prints is read as it comes and only its last PS_KEPT_OUTPUT bytes are kept.
-// Text is kept as outlines. The program runs on a page PS_PAGE points square whose default
-// matrix (the one initmatrix, initgraphics and setpagedevice go back to) puts its origin at
-// PS_ORIGIN, so that art at negative or large coordinates stays on it: the PDF's user space
-// less PS_ORIGIN is the PostScript's own default space. The page keeps its size whatever the
-// program asks. showpage ends a page as it does (the first page is the one read); one more page
-// is made at the end for what the program drew after its last showpage. An error stops the
-// program where it stands and keeps what it drew before; the error and the word it met are told
-// back.
+// Text is kept as outlines. The program runs on a page PS_PAGE points square whose origin lies
+// at PS_ORIGIN, so that art at negative or large coordinates stays on it: the PDF's user space
+// less PS_ORIGIN is the space of the interpreter's own default page, where it paints the art
+// whatever page size, turn, offset, margins or resolution the program asks with setpagedevice.
+// The device's page and origin are never the program's to change. showpage ends a page as it
+// does (the first page is the one read); one more page is made at the end for what the program
+// drew after its last showpage. An error stops the program where it stands and keeps what it
+// drew before; the error and the word it met are told back.
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +58,13 @@ public:
     // tests set less). Gives the value it replaces.
     static int SetTimeLimit(int ms);
     static int TimeLimit();
+    // The most bytes all the runs of one file may write together (PS_MAX_OUTPUT unless set; tests
+    // set less). Gives the value it replaces.
+    static qint64 SetOutputLimit(qint64 bytes);
+    static qint64 OutputLimit();
+    // Removes the run folders left in the temporary folder by programs that died during a run
+    // (their process is gone); those of a program that runs stay. Called as the program starts.
+    static void SweepLeftRuns();
     // The interpreter's program, empty when there is none.
     static QString Program();
 };
