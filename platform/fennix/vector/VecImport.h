@@ -29,7 +29,7 @@ class CVecLeftOut;
 // File formats, by extension and, where that is not enough, by content.
 enum VecFormat {
     VECFMT_UNKNOWN = 0,
-    VECFMT_AI,        // AI, EPS, PostScript and PDF: CVecImport::SniffPostScript picks the reader
+    VECFMT_AI,        // AI, EPS and PostScript: CVecImport::SniffPostScript picks the reader
     VECFMT_HPGL,
     VECFMT_DXF,       // text group codes
     VECFMT_SVG,
@@ -37,6 +37,7 @@ enum VecFormat {
     VECFMT_GERBER,    // RS-274X
     VECFMT_DST,       // stitch file
     VECFMT_QPC,       // our point cloud: "x y" per line
+    VECFMT_PDF,       // PDF, a PDF-based AI among them
 };
 
 // Why a read gave nothing.
@@ -46,8 +47,8 @@ enum VecReadError {
     VECERR_FORMAT,     // no reader takes it
     VECERR_DAMAGED,    // damaged, or a limit broken
     VECERR_EMPTY,      // read, but nothing to draw
-    VECERR_PDFAI,      // no longer given: PDF-based AI files are read (kept for its text's key)
-    VECERR_BINARYDXF,  // binary DXF: refused
+    // 5 was given to PDF-based AI, which is read now.
+    VECERR_BINARYDXF = 6,  // binary DXF: refused
     VECERR_BUDGET,     // the caller's size or time budget ran out (previews)
     VECERR_CANCELLED,  // the caller's progress function asked to stop
     VECERR_LIMIT,      // a valid file that passes an import limit (VecReadResult::m_strLimit says which)

@@ -57,6 +57,10 @@ const OmissionText OMISSIONS[OMIT_COUNT] = {
     {"VEC_AI_STOPPED", "", "VEC_AI_PLACEDSTOPPED", ""},
     {"VEC_AI_OUTSIDE", "Art outside the page (its crop box) was left out.", "VEC_AI_PLACEDOUTSIDE",
      "Art of the placed document \"%1\" outside its page was left out."},
+    {"VEC_AI_RUNS", "Only the first 8 placed documents were run by the PostScript interpreter: the others were read "
+     "word by word, and what their own procedures draw may be left out.", "VEC_AI_PLACEDRUNS",
+     "The placed document \"%1\" came after the first 8 that the PostScript interpreter runs: it was read word by "
+     "word, and what its own procedures draw may be left out."},
 };
 
 } // namespace

@@ -29,7 +29,7 @@ constexpr size_t MAX_STACK = 64;
 constexpr size_t MAX_SAVED = 256;
 constexpr size_t MAX_DEFINED = 4096;
 // Placed documents run by the PostScript interpreter in one file, at most (each run starts a
-// process); those after them are read by this reader's own words.
+// process); those after them are read by this reader's own words (OMIT_UNRUN names the count).
 constexpr int MAX_INTERPRETED = 8;
 // Procedures of the file's own run inside each other, at most; and the words they run in all,
 // past the file's own words (a procedure that calls itself twice would double at each call).
@@ -139,11 +139,7 @@ std::string_view SectionEnd(std::string_view s, size_t i)
         return "%%EndProlog";
     if (s.substr(i, 15) == "%%BeginResource")
         return "%%EndResource";
-    if (s.substr(i, 11) == "%%BeginData")
-        return "%%EndData";
-    if (s.substr(i, 13) == "%%BeginBinary")
-        return "%%EndBinary";
-    return {};
+    return DataSectionEnd(s, i);
 }
 
 // Where the line ending a section lies, found once: a file of sections that never end would
@@ -381,30 +377,6 @@ bool IsMeaningful(std::string_view w)
 }
 
 
-// The index after the procedure whose '{' is at i (nested procedures, strings and comments
-// passed over), npos when it never ends.
-size_t ProcedureEnd(std::string_view s, size_t i)
-{
-    int depth = 0;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c == '%') {
-            while (i < s.size() && s[i] != '\n' && s[i] != '\r')
-                ++i;
-            continue;
-        }
-        if (c == '(') {
-            i = StringEnd(s, i);
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth == 0) {
-            return i + 1;
-        }
-        ++i;
-    }
-    return std::string_view::npos;
-}
-
 // The single word a procedure holds ("{moveto}", "{ fill }"), else empty.
 std::string_view SingleWord(std::string_view body)
 {
@@ -419,16 +391,6 @@ std::string_view SingleWord(std::string_view body)
     return body;
 }
 
-
-// The index after the word at i.
-size_t WordEnd(std::string_view s, size_t i)
-{
-    size_t e = i + 1;
-    if (!IsDelimiter(s[i]))
-        while (e < s.size() && !IsSpace(s[e]) && s[e] != '%' && s[e] != '(' && !IsDelimiter(s[e]))
-            ++e;
-    return e;
-}
 
 // Gives fn each word of a procedure ("{...}") as it runs it: a procedure inside it as "{", a
 // string as "(", comments passed over; fn returns false to stop.
@@ -450,7 +412,7 @@ void ForEachWord(std::string_view proc, Fn fn)
                 return;
             i = std::min(end, body.size());
         } else {
-            const size_t e = WordEnd(body, i);
+            const size_t e = TokenEnd(body, i);
             if (!fn(body.substr(i, e - i)))
                 return;
             i = e;
@@ -1408,7 +1370,7 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
                 m_procedureWords -= std::min(m_procedureWords, i - from);
             continue;
         }
-        const size_t e = WordEnd(text, i);
+        const size_t e = TokenEnd(text, i);
         const std::string_view word = text.substr(i, e - i);
         i = e;
         double v = 0;
@@ -1480,9 +1442,7 @@ bool CAiParser::InterpretPlaced(const QString& name, size_t begin)
     if (CVecImport::SniffPostScript(doc).kind != VECPS_PROGRAM)
         return false;
     if (m_interpreted >= MAX_INTERPRETED) {
-        m_b.AddNote(gf_Str("VEC_AI_RUNS", "Only the first %1 placed documents were run by the PostScript interpreter: the "
-                           "others were read word by word, and what their own procedures draw may be left out.")
-                        .arg(MAX_INTERPRETED));
+        m_told.Tell(OMIT_UNRUN);
         return false;
     }
     ++m_interpreted;
