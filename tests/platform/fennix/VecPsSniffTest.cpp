@@ -88,13 +88,13 @@ const QByteArray PDF_WORDS = "/A85 /ASCII85Decode def\n/pic {{imagemask} {image}
                              "/re {4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath} def\n"
                              "/W {clip newpath} def\n/f /fill load def\n/eod (~>) def\n";
 
-// A translucent group drawn as a picture through a procedure of the file's own, its data ASCII85
-// after it; the data hold a lone U.
+// A translucent group drawn as a picture through a procedure of the file's own between two
+// squares, its data ASCII85 after it: 00 00 00 34, a lone U among them.
 const QByteArray GROUP_PICTURE =
-    Eps("/group_image {image group_flush} def\n/group_flush {} def\n",
+    Eps("/group_flush {} def\n/group_image {image group_flush} def\n",
         "0 0 36 36 rectfill\ngsave 36 0 translate 36 36 scale\n/group_file currentfile /ASCII85Decode filter def\n"
         "<< /ImageType 1 /Width 2 /Height 2 /BitsPerComponent 8 /Decode [0 1] /ImageMatrix [2 0 0 -2 0 2]\n"
-        "/DataSource group_file >> group_image\nU\n!!!~>\ngrestore");
+        "/DataSource group_file >> group_image\n!!!!\nU\n~>\ngrestore\n36 36 36 36 rectfill");
 
 // A raw picture of size bytes as an EPS beside a square: one row of bytes, data after image.
 QByteArray RawPictureEps(unsigned seed, int size)
@@ -165,6 +165,19 @@ TEST(VecPsSniffTest, TheReaderFollowsWhatTheFileDefinesAndRuns)
         SCOPED_TRACE(c.name);
         EXPECT_STREQ(KindName(KindOf(c.data)), KindName(c.kind));
     }
+}
+
+// The picture is named, and the art on both sides of it drawn.
+TEST(VecPsSniffTest, APictureThroughTheFilesOwnProcedureIsNamed)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
+        GTEST_SKIP() << "no Ghostscript";
+    VecReadResult r;
+    ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, GROUP_PICTURE, VecReadOptions(), r), 1) << r.m_nError;
+    EXPECT_EQ(r.m_chains.size(), 2u);
+    EXPECT_NEAR(ArtBox(r).Width(), 25.4, 1e-3);
+    EXPECT_NEAR(ArtBox(r).Height(), 25.4, 1e-3);
+    EXPECT_EQ(r.m_notes, QStringList{QStringLiteral("Pictures (raster images) were left out.")});
 }
 
 // Whatever bytes a raw picture holds, the program goes to Ghostscript, which draws it.
