@@ -1,5 +1,6 @@
 #include "platform/fennix/vector/VecPsSniff.h"
 
+#include "platform/fennix/vector/VecAiWords.h"
 #include "platform/fennix/vector/VecPsLexer.h"
 
 #include <algorithm>
@@ -9,22 +10,14 @@
 
 namespace VecPs {
 
+using VecAi::IsAiOnlyWord;
+
 namespace {
 
 // Where "%PDF-" may begin, at most, past bytes a mail or a download put before it.
 constexpr size_t PDF_HEADER_WITHIN = 1024;
 // A printer job's header: the universal exit, then lines of job commands.
 constexpr std::string_view JOB_EXIT = "\x1B%-12345X";
-
-// The drawing's own words, which PostScript does not define: a program that runs one without
-// defining it is AI.
-bool IsAiOnlyWord(std::string_view w)
-{
-    static const WordSet WORDS = WordsOf(
-        "m l L c C v V y Y h H re n N f F f* F* b B b* B* s S g G k K x X Xa XA Xx XX u U *u *U q Q A O R w j J M d D i W "
-        "Xy XR Xw XW Np Ln LB Lb Lg LG XT To TO Tp TP Tx TX Bd Bs BD Bg BB Bb Bm Bc Bh");
-    return WORDS.count(w) != 0;
-}
 
 // Words of PostScript that paint.
 bool IsPaintWord(std::string_view w)

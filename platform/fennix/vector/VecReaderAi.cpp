@@ -1,6 +1,7 @@
 #include "platform/fennix/vector/VecReaderAi.h"
 
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/vector/VecAiWords.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecLeftOut.h"
 #include "platform/fennix/vector/VecPsLexer.h"
@@ -19,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace VecAi;
 using namespace VecPs;
 
 namespace {
@@ -46,38 +48,6 @@ struct PathOp
     Pt2d p[3];
 };
 
-
-// How a painting operator ends the path.
-enum Paint {
-    PAINT_STROKE,   // S: as drawn
-    PAINT_CLOSE,    // s: the last subpath closed
-    PAINT_FILL,     // f F b B: a fill closes every subpath
-};
-
-Paint PaintOf(std::string_view word)
-{
-    if (word == "S")
-        return PAINT_STROKE;
-    return word == "s" ? PAINT_CLOSE : PAINT_FILL;
-}
-
-bool IsPaintOperator(std::string_view w)
-{
-    for (const char* op : {"f", "F", "f*", "F*", "b", "B", "b*", "B*", "s", "S"})
-        if (w == op)
-            return true;
-    return false;
-}
-
-struct Rgb
-{
-    double r = 0.0, g = 0.0, b = 0.0;
-};
-
-Rgb FromCmyk(double c, double m, double y, double k)
-{
-    return {(1.0 - c) * (1.0 - k), (1.0 - m) * (1.0 - k), (1.0 - y) * (1.0 - k)};
-}
 
 Rgb FromHsb(double h, double s, double v)
 {
@@ -161,96 +131,6 @@ private:
     std::string_view m_s;
     std::map<std::string_view, size_t> m_next;
 };
-
-// A gradient defined in the file's setup, by name.
-struct AiGradient
-{
-    std::string name;
-    bool radial = false;
-    std::vector<VecStop> stops;   // as written; in order once the ramp is made
-    std::shared_ptr<const VecRamp> ramp;   // made at the first instance, for every instance
-};
-
-// A stop's colour kinds: grey, CMYK, a custom CMYK colour, RGB, a custom RGB colour.
-constexpr double MAX_STOP_KIND = 4;
-
-// A stop of a gradient being defined: colour, colour kind, midpoint and place (both percent)
-// on the stack, a custom colour's values before its name. False for a stop that cannot be read
-// (too few values, a kind that is none of the above): it is left out.
-bool AddStop(const std::vector<double>& stack, const std::vector<double>& beforeString, AiGradient& g)
-{
-    const size_t n = stack.size();
-    if (n < 4 || !(stack[n - 3] >= 0.0 && stack[n - 3] <= MAX_STOP_KIND && stack[n - 3] == std::floor(stack[n - 3])))
-        return false;
-    const int style = int(stack[n - 3]);
-    const double mid = std::clamp(stack[n - 2] / 100.0, 0.0, 1.0), at = std::clamp(stack[n - 1] / 100.0, 0.0, 1.0);
-    const size_t c = n - 3;   // the colour's values end here
-    const size_t m = beforeString.size();
-    Rgb rgb;
-    if (style == 0) {
-        rgb = {stack[c - 1], stack[c - 1], stack[c - 1]};
-    } else if (style == 1 && c >= 4) {
-        rgb = FromCmyk(stack[c - 4], stack[c - 3], stack[c - 2], stack[c - 1]);
-    } else if (style == 3 && c >= 3) {
-        rgb = {stack[c - 3], stack[c - 2], stack[c - 1]};
-    } else if ((style == 2 || style == 4) && c >= 1) {
-        // A custom colour at a tint (0 the full colour, 1 none).
-        const double tint = 1.0 - std::clamp(stack[c - 1], 0.0, 1.0);
-        const auto tinted = [tint](double v) { return 1.0 - tint * (1.0 - v); };
-        if (style == 4 && m >= 3)
-            rgb = {tinted(beforeString[m - 3]), tinted(beforeString[m - 2]), tinted(beforeString[m - 1])};
-        else if (style == 2 && m >= 4)
-            rgb = FromCmyk(tint * beforeString[m - 4], tint * beforeString[m - 3], tint * beforeString[m - 2],
-                           tint * beforeString[m - 1]);
-    } else {
-        return false;
-    }
-    VecStop stop;
-    stop.offset = at;
-    stop.r = rgb.r;
-    stop.g = rgb.g;
-    stop.b = rgb.b;
-    stop.mid = mid;
-    g.stops.push_back(stop);
-    g.ramp.reset();
-    return true;
-}
-
-// The definition's ramp, its stops in order of their places (those at one place as written).
-std::shared_ptr<const VecRamp> RampOf(AiGradient& def)
-{
-    if (!def.ramp) {
-        std::stable_sort(def.stops.begin(), def.stops.end(),
-                         [](const VecStop& a, const VecStop& b) { return a.offset < b.offset; });
-        def.ramp = std::make_shared<const VecRamp>(def.stops, 1.0);
-    }
-    return def.ramp;
-}
-
-// A gradient instance: origin, angle (degrees), length and matrix on the stack.
-VecGradient InstanceOf(AiGradient& def, const std::vector<double>& stack, const CMatrix2d& unit)
-{
-    const size_t n = stack.size();
-    VecGradient g;
-    g.radial = def.radial;
-    g.ramp = RampOf(def);
-    const double angle = stack[n - 8] * std::numbers::pi / 180.0, length = stack[n - 7];
-    g.from = Pt2d(stack[n - 10], stack[n - 9]);
-    if (g.radial) {
-        g.to = g.from;
-        g.radius = std::fabs(length);
-    } else {
-        g.to = g.from + Pt2d(std::cos(angle), std::sin(angle)) * length;
-    }
-    g.inner.m[0][0] = stack[n - 6];
-    g.inner.m[0][1] = stack[n - 5];
-    g.inner.m[1][0] = stack[n - 4];
-    g.inner.m[1][1] = stack[n - 3];
-    g.inner.m[2][0] = stack[n - 2];
-    g.inner.m[2][1] = stack[n - 1];
-    g.outer = unit;
-    return g;
-}
 
 bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
 {
@@ -576,6 +456,7 @@ private:
     bool PathWord(std::string_view word);
     bool PaintWord(std::string_view word);
     void ColourWord(std::string_view word);
+    void GradientWord(std::string_view word);
     void StateWord(std::string_view word);
     void Restore(std::string_view word);
     void PlacementEnded();
@@ -619,10 +500,9 @@ private:
     std::string_view m_prevLiteral;  // the name before that (/m /moveto load)
     std::string_view m_number;       // the number just before
     bool m_procedureGiven = false;   // a procedure of words given since the last word
-    // Gradients: those defined, the one being defined, and the builder's gradient filling the
-    // paths painted inside a gradient instance.
-    std::vector<AiGradient> m_gradients;
-    bool m_defining = false;
+    // Gradients: those defined, and the builder's gradient filling the paths painted inside a
+    // gradient instance.
+    CAiGradients m_gradients;
     int m_instance = -1;
     bool m_complete = false;       // the file's end mark was read
     // Documents placed in the drawing (EPS files) are written whole, end mark and all, between
@@ -1026,31 +906,27 @@ void CAiParser::ColourWord(std::string_view word)
         space = SPACE_OTHER;
         fill = {};
         Omit(OMIT_COLOURSPACE);
-    } else if ((word == "x" && n >= 1) || (word == "Xx" && n >= 2)) {
-        // A custom colour at a tint given as grey is (0 the full colour, 1 none): CMYK, or RGB
-        // when Xx says type 1.
-        const size_t m = m_beforeString.size();
-        const std::vector<double>& bs = m_beforeString;
-        const double tint = 1.0 - std::clamp(st[word == "x" ? n - 1 : n - 2], 0.0, 1.0);
-        if (word == "Xx" && st[n - 1] == 1.0 && m >= 3) {
-            const auto tinted = [tint](double v) { return 1.0 - tint * (1.0 - v); };
-            fill = {tinted(bs[m - 3]), tinted(bs[m - 2]), tinted(bs[m - 1])};
-        } else if (m >= 4) {
-            fill = FromCmyk(tint * bs[m - 4], tint * bs[m - 3], tint * bs[m - 2], tint * bs[m - 1]);
-        }
-    } else if (word == "Bd" && n >= 2) {
-        m_gradients.push_back({std::string(m_lastString), st[n - 2] == 1.0, {}, nullptr});
-        m_defining = true;
-    } else if (word == "Bs" && m_defining) {
-        if (!AddStop(st, m_beforeString, m_gradients.back()))
+    } else if (!CustomColour(word, st, m_beforeString, fill)) {
+        GradientWord(word);
+    }
+}
+
+// The AI body's gradients: defined by name (Bd, its stops Bs, BD), their instances filling the
+// paths painted until BB.
+void CAiParser::GradientWord(std::string_view word)
+{
+    const size_t n = m_stack.size();
+    const std::vector<double>& st = m_stack;
+    if (word == "Bd" && n >= 2) {
+        m_gradients.Begin(m_lastString, st[n - 2] == 1.0);
+    } else if (word == "Bs" && m_gradients.IsDefining()) {
+        if (!m_gradients.AddStop(st, m_beforeString))
             m_b.AddNote(gf_Str("VEC_AI_STOP", "Gradient stops that could not be read were left out."));
     } else if (word == "BD") {
-        m_defining = false;
+        m_gradients.End();
     } else if (word == "Bg" && n >= 10) {
-        const auto def = std::find_if(m_gradients.rbegin(), m_gradients.rend(),
-                                      [&](const AiGradient& g) { return g.name == m_lastString; });
-        if (def != m_gradients.rend() && !def->stops.empty())
-            m_instance = m_b.AddGradient(InstanceOf(*def, st, m_state.ctm * m_unit));
+        if (const std::optional<VecGradient> g = m_gradients.Instance(m_lastString, st, m_state.ctm * m_unit))
+            m_instance = m_b.AddGradient(*g);
     } else if (word == "BB") {
         m_instance = -1;
     }
