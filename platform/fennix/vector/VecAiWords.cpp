@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace VecAi {
@@ -21,6 +22,17 @@ bool IsAiOnlyWord(std::string_view w)
         "m l L c C v V y Y h H re n N f F f* F* b B b* B* s S g G k K x X Xa XA Xx XX u U *u *U q Q A O R w j J M d D i W "
         "Xy XR Xw XW Np Ln LB Lb Lg LG XT To TO Tp TP Tx TX Bd Bs BD Bg BB Bb Bm Bc Bh");
     return WORDS.count(w) != 0;
+}
+
+std::string_view PostScriptWordOf(std::string_view w)
+{
+    static const std::map<std::string_view, std::string_view, std::less<>> SAME = {
+        {"m", "moveto"}, {"l", "lineto"}, {"L", "lineto"}, {"c", "curveto"}, {"C", "curveto"},
+        {"h", "closepath"}, {"H", "closepath"}, {"n", "newpath"}, {"N", "newpath"}, {"g", "setgray"},
+        {"k", "setcmykcolor"}, {"Xa", "setrgbcolor"}, {"q", "gsave"}, {"Q", "grestore"}, {"W", "clip"},
+    };
+    const auto found = SAME.find(w);
+    return found == SAME.end() ? w : found->second;
 }
 
 bool IsPaintOperator(std::string_view w)

@@ -15,6 +15,10 @@ namespace VecAi {
 // A word of the drawing's own, which PostScript does not define.
 bool IsAiOnlyWord(std::string_view w);
 
+// The PostScript word a word of the drawing stands for where the two mean the same (m moveto,
+// k setcmykcolor, q gsave, W clip, ...), else the word itself.
+std::string_view PostScriptWordOf(std::string_view w);
+
 // How a painting operator ends the path.
 enum Paint {
     PAINT_STROKE,   // S: as drawn

@@ -163,7 +163,7 @@ VecOmission PaintLeftOut(std::string_view w, bool& leftOut)
             return OMIT_PICTURE;
     if (w == "shfill")
         return OMIT_SHADING;
-    if (w == "W" || w == "clip" || w == "eoclip")
+    if (w == "clip" || w == "eoclip")
         return OMIT_CLIP;
     leftOut = false;
     return OMIT_TEXT;
@@ -226,18 +226,19 @@ bool IsKnownWord(std::string_view w)
     return WORDS.count(w) != 0;
 }
 
-// The numbers a word of the drawing takes from the stack (setcolor's depend on the colour space).
+// The numbers a word takes from the stack (setcolor's depend on the colour space), the drawing's
+// words that are PostScript's by another name given by PostScript's.
 size_t OperandsOf(std::string_view w)
 {
     static const std::map<std::string_view, size_t, std::less<>> COUNTS = [] {
         std::map<std::string_view, size_t, std::less<>> counts;
         const std::pair<size_t, std::string_view> BY_COUNT[] = {
-            {1, "g setgray w setlinewidth j J setlinejoin setlinecap M setmiterlimit i setflat rotate A O R D d setdash XR"},
-            {2, "m l L moveto lineto rmoveto rlineto translate scale"},
-            {3, "Xa setrgbcolor sethsbcolor"},
-            {4, "k setcmykcolor re v V y Y rectfill rectstroke"},
+            {1, "setgray w setlinewidth j J setlinejoin setlinecap M setmiterlimit i setflat rotate A O R D d setdash XR"},
+            {2, "moveto lineto rmoveto rlineto translate scale"},
+            {3, "setrgbcolor sethsbcolor"},
+            {4, "setcmykcolor re v V y Y rectfill rectstroke"},
             {5, "arc arcn"},
-            {6, "c C curveto rcurveto"},
+            {6, "curveto rcurveto"},
         };
         for (const auto& [count, words] : BY_COUNT)
             for (const std::string_view w : WordsOf(words))
@@ -796,13 +797,13 @@ bool CAiParser::PathWord(std::string_view word)
         PlacementEnded();
     // The current point in user space, for the relative words.
     const auto here = [&] { return m_state.ctm.GetInverse().TransformPt(m_cur); };
-    if ((word == "m" || word == "moveto" || word == "rmoveto") && n >= 2) {
+    if ((word == "moveto" || word == "rmoveto") && n >= 2) {
         Add('m', {word == "rmoveto" ? here() + arg(0, 2) : arg(0, 2)});
         m_cur = m_start = m_path.back().p[0];
-    } else if ((word == "l" || word == "L" || word == "lineto" || word == "rlineto") && n >= 2) {
+    } else if ((word == "lineto" || word == "rlineto") && n >= 2) {
         Add('l', {word == "rlineto" ? here() + arg(0, 2) : arg(0, 2)});
         m_cur = m_path.back().p[0];
-    } else if ((word == "c" || word == "C" || word == "curveto") && n >= 6) {
+    } else if (word == "curveto" && n >= 6) {
         Add('c', {arg(0, 6), arg(2, 6), arg(4, 6)});
         m_cur = m_path.back().p[2];
     } else if (word == "rcurveto" && n >= 6) {
@@ -815,7 +816,7 @@ bool CAiParser::PathWord(std::string_view word)
     } else if ((word == "y" || word == "Y") && n >= 4) {
         Add('c', {arg(0, 4), arg(2, 4), arg(2, 4)});
         m_cur = m_path.back().p[2];
-    } else if (word == "h" || word == "H" || word == "closepath") {
+    } else if (word == "closepath") {
         m_path.push_back({'h', {}});
         m_cur = m_start;
     } else if (word == "re" && n >= 4) {
@@ -829,7 +830,7 @@ bool CAiParser::PathWord(std::string_view word)
     } else if ((word == "arc" || word == "arcn") && n >= 5) {
         Arc(arg(0, 5), m_stack[n - 3], m_stack[n - 2], m_stack[n - 1], word == "arcn");
         return true;
-    } else if (word == "n" || word == "N" || word == "newpath") {
+    } else if (word == "newpath") {
         m_path.clear();   // a path that is not painted (clipping, guides)
         m_hasCur = false;
         return true;
@@ -877,13 +878,13 @@ void CAiParser::ColourWord(std::string_view word)
     const std::vector<double>& st = m_stack;
     Rgb& fill = m_state.fill;
     ColourSpace& space = m_state.space;
-    if ((word == "g" || word == "setgray") && n >= 1) {
+    if (word == "setgray" && n >= 1) {
         fill = {st[n - 1], st[n - 1], st[n - 1]};
         space = SPACE_GRAY;
-    } else if ((word == "k" || word == "setcmykcolor") && n >= 4) {
+    } else if (word == "setcmykcolor" && n >= 4) {
         fill = FromCmyk(st[n - 4], st[n - 3], st[n - 2], st[n - 1]);
         space = SPACE_CMYK;
-    } else if ((word == "Xa" || word == "setrgbcolor") && n >= 3) {
+    } else if (word == "setrgbcolor" && n >= 3) {
         fill = {st[n - 3], st[n - 2], st[n - 1]};
         space = SPACE_RGB;
     } else if (word == "sethsbcolor" && n >= 3) {
@@ -954,14 +955,14 @@ void CAiParser::StateWord(std::string_view word)
         m.Scale(0.0, 0.0, m_stack[n - 2], m_stack[n - 1]);
     } else if (word == "rotate" && n >= 1) {
         m.Rotate(0.0, 0.0, m_stack[n - 1] * std::numbers::pi / 180.0);
-    } else if (word == "gsave" || word == "save" || word == "q") {
+    } else if (word == "gsave" || word == "save") {
         // q begins a clip group, which keeps the state as gsave does.
         if (m_saved.size() < size_t(MAX_SAVED))
             m_saved.push_back({m_state, word == "save"});
         else
             ++m_savedLost;
         return;
-    } else if (word == "grestore" || word == "restore" || word == "Q" || word == "grestoreall") {
+    } else if (word == "grestore" || word == "restore" || word == "grestoreall") {
         Restore(word);
         return;
     } else if (word == "currentmatrix" || word == "defaultmatrix") {
@@ -1167,6 +1168,8 @@ WordDone CAiParser::Word(std::string_view word)
         word = alias->second;
     if (const auto proc = m_procedures.find(word); proc != m_procedures.end())
         return Call(proc->second);
+    // The drawing's words that are PostScript's by another name run as those.
+    word = PostScriptWordOf(word);
     if (StackWord(word))
         return WORD_STACK;
     bool leftOut = false;
