@@ -136,6 +136,32 @@ TEST(VecPsLexerTest, TokensEndWherePostScriptEndsThem)
     EXPECT_EQ(VecPs::ProcedureEnd("{a {b}", 0), std::string_view::npos);
 }
 
+// The AI reader cuts the text as the sniff does: a string's brackets end no procedure, a string
+// ends where its word begins.
+TEST(VecPsLexerTest, TheAiReaderReadsTheTokensThePostScriptScannerReads)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        size_t chains;
+    } cases[] = {
+        {"a brace in an ASCII85 string", "/p {<~}~> pop 0 0 m 72 0 l 72 72 l f} def\np p\n", 2},
+        {"a paint right after a string", "0 0 m 72 0 l 72 72 l <00>f\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecReadResult r;
+        VecReadOptions opt;
+        opt.m_bRunPostScript = false;
+        ASSERT_EQ(CVecImport::ReadData(VECFMT_AI, "%!PS\n%AI5_FileFormat 3\n" + c.body + "%%EOF\n", opt, r), 1)
+            << r.m_nError;
+        EXPECT_EQ(r.m_chains.size(), c.chains);
+        EXPECT_TRUE(r.m_chains.front()->IsClosed());
+        EXPECT_TRUE(r.m_notes.isEmpty()) << Notes(r).toStdString();
+    }
+}
+
 // What the file is decides, never the words met in its data.
 TEST(VecPsSniffTest, TheReaderFollowsWhatTheFileDefinesAndRuns)
 {
