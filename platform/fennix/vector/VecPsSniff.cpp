@@ -68,7 +68,7 @@ public:
                 if (!Name(t, i))
                     break;
             }
-            if (t.kind != TOKEN_LITERAL)
+            if (t.kind != TOKEN_LITERAL && t.kind != TOKEN_COMMENT)
                 m_literal = {};
         }
         return UsesOnlyDefined() && m_paints;
@@ -96,9 +96,11 @@ private:
     void Mark(std::string_view mark)
     {
         if (mark == "{") {
-            // /name {...}: the procedure is name's; one inside a procedure is that procedure's.
-            m_owners.push_back(!m_owners.empty() ? m_owners.back() : m_literal);
-            if (m_owners.size() == 1 && !m_literal.empty())
+            // /name {...}: the procedure is name's, unless it lies in a procedure of a name (it
+            // is that one's); a procedure of no name runs where it is given.
+            const std::string_view parent = m_owners.empty() ? std::string_view() : m_owners.back();
+            m_owners.push_back(parent.empty() ? m_literal : parent);
+            if (parent.empty() && !m_literal.empty())
                 m_procedures[m_literal];
         } else if (mark == "}" && !m_owners.empty()) {
             m_owners.pop_back();

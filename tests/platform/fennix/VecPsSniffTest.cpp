@@ -177,6 +177,10 @@ TEST(VecPsSniffTest, TheReaderFollowsWhatTheFileDefinesAndRuns)
         {"a program defining the words it runs", Eps(PDF_WORDS, "0 0 72 72 re W 0 0 36 36 re f"), VECPS_PROGRAM},
         {"words the prolog's procedures use but the page never runs",
          Eps(PDF_WORDS + "/shade {func n array astore} def\n", "0 0 72 72 re f"), VECPS_PROGRAM},
+        {"those defined in a condition", Eps(PDF_WORDS + "true {/shade {func n array astore} def} if\n", "0 0 9 9 re f"),
+         VECPS_PROGRAM},
+        {"those defined after a comment", Eps(PDF_WORDS + "/shade % a shading\n{func n array astore} def\n", "0 0 9 9 re f"),
+         VECPS_PROGRAM},
         {"a picture through a procedure, a lone U in its ASCII85 data", GROUP_PICTURE, VECPS_PROGRAM},
         {"hexadecimal picture data", Eps("", "2 1 8 [2 0 0 1 0 0] {currentfile 2 string readhexstring pop} image\nff0f\n"
                                              "0 0 9 9 rectfill"), VECPS_PROGRAM},
