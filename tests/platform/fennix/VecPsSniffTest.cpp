@@ -4,6 +4,7 @@
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/fennix/vector/VecPsLexer.h"
 #include "platform/gometa/SectChain.h"
+#include "tests/support/CraftedVectorFiles.h"
 #include "tests/support/PostScriptPicture.h"
 
 #include <QFile>
@@ -228,8 +229,9 @@ TEST(VecPsSniffTest, RawPictureDataNeverMakeAFileAi)
     EXPECT_EQ(r.m_notes.filter(QStringLiteral("Pictures")).size(), 1) << Notes(r).toStdString();
 }
 
-// A driver's job: ^D or a job header before "%!" is passed over, whatever the file is named.
-TEST(VecPsSniffTest, APrinterJobsPostScriptIsRead)
+// A driver's job: ^D or a job header before "%!" is passed over, whatever the file is named; an
+// AI saved as PDF reaches the PDF reader by its content.
+TEST(VecPsSniffTest, FilesOfTheFamilyAreReadWhateverTheirName)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
         GTEST_SKIP() << "no Ghostscript";
@@ -243,6 +245,7 @@ TEST(VecPsSniffTest, APrinterJobsPostScriptIsRead)
         {"job.ps", "\x04" + square + "\x04"},
         {"job.prn", "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE = POSTSCRIPT\r\n" + square + "\x1B%-12345X@PJL EOJ\r\n"},
         {"job.eps", "\x04" + square},
+        {"logo.ai", "mail header\r\n" + OnePagePdf("/MediaBox[0 0 72 36]", "0 0 72 36 re f")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
