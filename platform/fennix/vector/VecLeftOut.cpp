@@ -61,6 +61,8 @@ const OmissionText OMISSIONS[OMIT_COUNT] = {
      "word by word, and what their own procedures draw may be left out.", "VEC_AI_PLACEDRUNS",
      "The placed document \"%1\" came after the first 8 that the PostScript interpreter runs: it was read word by "
      "word, and what its own procedures draw may be left out."},
+    {"VEC_AI_STOP", "Gradient stops that could not be read were left out.", "VEC_AI_PLACEDSTOP",
+     "Gradient stops of the placed document \"%1\" that could not be read were left out."},
 };
 
 } // namespace

@@ -31,6 +31,7 @@ enum VecOmission {
     OMIT_STOPPED,     // PostScript the interpreter stopped in (told by Stopped)
     OMIT_OUTSIDE,     // art outside a PDF page's crop box: left out (what reaches past it is cut there)
     OMIT_UNRUN,       // placed programs past those the interpreter runs: read word by word
+    OMIT_STOPS,       // gradient stops of no colour kind the reader knows
     OMIT_COUNT
 };
 

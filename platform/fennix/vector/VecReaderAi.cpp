@@ -922,7 +922,7 @@ void CAiParser::GradientWord(std::string_view word)
         m_gradients.Begin(m_lastString, st[n - 2] == 1.0);
     } else if (word == "Bs" && m_gradients.IsDefining()) {
         if (!m_gradients.AddStop(st, m_beforeString))
-            m_b.AddNote(gf_Str("VEC_AI_STOP", "Gradient stops that could not be read were left out."));
+            Omit(OMIT_STOPS);
     } else if (word == "BD") {
         m_gradients.End();
     } else if (word == "Bg" && n >= 10) {
