@@ -49,6 +49,9 @@
 // within its box's reach (3): the whole should cost about what the halves do.
 // BM_SvgSkewedRings: a 312-byte file, a reflected radial gradient black and white both at its
 // start, under skewX(89), imported with its painted area.
+// BM_PsSniffProgram: which reader takes a program of n procedures, each running the one before
+// it, run in turn, each run followed by a picture whose ASCII85 data hold the AI body's words,
+// at a count and four times it (the time should grow about as the count).
 // BM_AiUnendedPlacedDocuments: n placed documents that never end, at a count and four times it
 // (the time should grow about as the count: where each ends is looked for once).
 // BM_EpsPrinting: an EPS that prints n MB before it draws a square, run by Ghostscript: the
@@ -505,6 +508,21 @@ void BM_AiPrologUnendedProcedures(benchmark::State& state)
     ReadAiData(state, ai + "0 0 m 72 0 l 72 72 l f\n%%EOF\n");
 }
 BENCHMARK(BM_AiPrologUnendedProcedures)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_PsSniffProgram(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray ps = "%!PS-Adobe-3.0\n/p0 {0 0 moveto 1 0 lineto 1 1 lineto fill} def\n";
+    for (int k = 1; k < n; ++k) {
+        const QByteArray name = "p" + QByteArray::number(k);
+        ps += "/" + name + " {p" + QByteArray::number(k - 1) + "} def\n" + name + "\n1 1 8 [1 0 0 1 0 0] currentfile "
+              "/ASCII85Decode filter image\nm l f S U\n~>\n";
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CVecImport::SniffPostScript(ps));
+    state.SetBytesProcessed(state.iterations() * ps.size());
+}
+BENCHMARK(BM_PsSniffProgram)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_SvgSheetAtRules(benchmark::State& state)
 {

@@ -117,13 +117,19 @@ std::vector<Seed> Seeds()
          "matrix currentmatrix 2 1 scale 0 0 5 1e308 -1e308 arc setmatrix true {grestore} if mtx setmatrix fill\n"
          "%%EndDocument\nEndEPSF Q 0 0 m 5 5 l S\n%%EOF\n"},
         // A PDF-based AI, fed to the PDF library from memory.
-        {VECFMT_AI, "ai-pdf", SmallPdfAi()},
+        {VECFMT_PDF, "ai-pdf", SmallPdfAi()},
         // An EPS behind a DOS header, picture data after its image operator; a turned, cropped page
         // after bytes before "%PDF".
         {VECFMT_AI, "eps-dos",
          DosEps("%!PS-Adobe-3.0 EPSF-3.0\n%%BeginData: 1 Hex Lines\n0 0 72 72 rectfill 2 2 8 [2 0 0 2 0 0] "
                 "{currentfile 2 string readhexstring pop} image\nff00 f\nc 0 0\n%%EndData\n<~!>\nf\n!!~> pop\n%%EOF\n")},
-        {VECFMT_AI, "pdf-turned",
+        // A program whose words are its own, its pictures' data read from the file itself.
+        {VECFMT_AI, "eps-data",
+         "\x04%!PS-Adobe-3.0 EPSF-3.0\n%%BeginProlog\n/re {4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 "
+         "rlineto closepath} def\n/pic {image} def\n%%EndProlog\n0 0 9 9 re fill\n/src currentfile /ASCII85Decode "
+         "filter def\n<< /ImageType 1 /Width 1 /Height 1 /BitsPerComponent 8 /Decode [0 1] /ImageMatrix [1 0 0 1 0 0] "
+         "/DataSource src >> pic\nU f~>\n1 1 8 [1 0 0 1 0 0] {currentfile 1 string readstring pop} image\nf\n%%EOF\n"},
+        {VECFMT_PDF, "pdf-turned",
          "\n\n" + OnePagePdf("/MediaBox[0 0 200 100]/CropBox[0 0 150 100]/Rotate 90", "0 0 100 50 re f 160 0 5 5 re f")},
         {VECFMT_SVG, "svg-colours",
          "<svg width='10mm' height='10mm' viewBox='0 0 10 10'><rect width='5' height='5' fill='hsl(120deg, 50%, 25%)'/>"

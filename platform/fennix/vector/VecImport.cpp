@@ -5,7 +5,7 @@
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecLeftOut.h"
 #include "platform/fennix/vector/VecPostScript.h"
-#include "platform/fennix/vector/VecPsLexer.h"
+#include "platform/fennix/vector/VecPsSniff.h"
 #include "platform/fennix/vector/VecReaderAi.h"
 #include "platform/fennix/vector/VecReaderDst.h"
 #include "platform/fennix/vector/VecReaderDxf.h"
@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <string_view>
 
-using namespace VecPs;
+using VecPs::IsProgram;
+using VecPs::PdfStart;
+using VecPs::ProgramStart;
 
 namespace {
 
@@ -31,10 +33,6 @@ constexpr double MM_PER_POINT = 25.4 / 72.0;
 // The DOS EPS binary header: its mark, and its size before the sections it points at.
 constexpr unsigned char DOS_EPS_MARK[4] = {0xC5, 0xD0, 0xD3, 0xC6};
 constexpr qsizetype DOS_EPS_HEADER = 30;
-// Where "%PDF-" may begin, at most, past bytes a mail or a download put before it.
-constexpr qsizetype PDF_HEADER_WITHIN = 1024;
-// Before an image operator, how far back the filter of its data is looked for.
-constexpr size_t IMAGE_FILTERS_WITHIN = 4096;
 
 struct ExtRow
 {
@@ -65,113 +63,6 @@ bool LooksLikeGcode(const QByteArray& head)
     return false;
 }
 
-// The drawing's own words, which PostScript does not define: a text that uses one without
-// defining it is AI, not a PostScript program.
-bool IsAiOnlyWord(std::string_view w)
-{
-    static const WordSet WORDS = WordsOf(
-        "m l L c C v V y Y h H re n N f F f* F* b B b* B* s S g G k K x X Xa XA Xx XX u U *u *U q Q A O R w j J M d D i W "
-        "Xy XR Xw XW Np Ln LB Lb Lg LG XT To TO Tp TP Tx TX Bd Bs BD Bg BB Bb Bm Bc Bh");
-    return WORDS.count(w) != 0;
-}
-
-// Words of PostScript that paint.
-bool IsPsPaintWord(std::string_view w)
-{
-    static const WordSet WORDS = WordsOf(
-        "fill eofill stroke rectfill rectstroke ufill ueofill ustroke show ashow widthshow awidthshow kshow xshow yshow "
-        "xyshow glyphshow cshow image imagemask colorimage shfill execform");
-    return WORDS.count(w) != 0;
-}
-
-bool IsImageWord(std::string_view w)
-{
-    return w == "image" || w == "colorimage" || w == "imagemask";
-}
-
-// The comment at i begins a section of data (%%BeginData, %%BeginBinary): the mark that ends it.
-std::string_view DataSectionEnd(std::string_view s, size_t i)
-{
-    if (s.substr(i, 11) == "%%BeginData")
-        return "%%EndData";
-    if (s.substr(i, 13) == "%%BeginBinary")
-        return "%%EndBinary";
-    return {};
-}
-
-// The end of the picture data that may follow an image operator ending at i: ASCII85 to its
-// "~>" when a filter decoding it was named shortly before (at ascii85), else a run of
-// hexadecimal digits; i when none follows.
-size_t PictureDataEnd(std::string_view s, size_t i, size_t ascii85)
-{
-    if (ascii85 != std::string_view::npos && i - ascii85 <= IMAGE_FILTERS_WITHIN) {
-        const size_t e = s.find("~>", i);
-        return e == std::string_view::npos ? s.size() : e + 2;
-    }
-    size_t e = i;
-    while (e < s.size() && (IsSpace(s[e]) || std::isxdigit(static_cast<unsigned char>(s[e]))))
-        ++e;
-    return e;
-}
-
-// A PostScript program (an EPS, a placed document) rather than AI: it paints by PostScript's
-// words and uses none of the drawing's own that it does not define itself, and it has no AI
-// marks. Documents placed in it are passed over; strings, comments and data are no words.
-bool IsPostScriptProgram(std::string_view s)
-{
-    WordSet used, defined;
-    bool paints = false;
-    size_t ascii85 = std::string_view::npos;   // where that filter was named last
-    for (size_t i = 0; i < s.size();) {
-        const char c = s[i];
-        if (IsSpace(c) || c == '{' || c == '}' || c == '[' || c == ']') {
-            ++i;
-        } else if (c == '%') {
-            if (AtLineStart(s, i) && (s.substr(i, 3) == "%AI" || s.substr(i, 4) == "%%AI"))
-                return false;
-            if (AtLineStart(s, i) && s.substr(i, 15) == "%%BeginDocument") {
-                const size_t end = DocumentEnd(s, LineEnd(s, i));
-                if (end == std::string_view::npos)
-                    break;
-                i = end;
-            }
-            if (const std::string_view end = DataSectionEnd(s, i); !end.empty()) {
-                // Data read by the operator before its end mark: a picture's, as a rule.
-                paints = true;
-                i = std::min(s.find(end, i), s.size());
-            }
-            i = LineEnd(s, i);
-        } else if (c == '(') {
-            i = StringEnd(s, i) + 1;
-        } else if (c == '<' && s.substr(i, 2) == "<~") {
-            const size_t e = s.find("~>", i);
-            i = e == std::string_view::npos ? s.size() : e + 2;
-        } else if (c == '<' && s.substr(i, 2) != "<<") {
-            const size_t e = s.find('>', i);
-            i = e == std::string_view::npos ? s.size() : e + 1;
-        } else {
-            size_t e = i + 1;
-            while (e < s.size() && !IsSpace(s[e]) && s[e] != '%' && s[e] != '(' && !IsDelimiter(s[e]) && s[e] != '/')
-                ++e;
-            const std::string_view word = s.substr(i, e - i);
-            const bool literal = word.size() > 1 && word.front() == '/';
-            const std::string_view name = literal ? word.substr(1) : word;
-            paints = paints || IsPsPaintWord(name);
-            if (IsAiOnlyWord(name))
-                (literal ? defined : used).insert(name);
-            if (name == "ASCII85Decode")
-                ascii85 = i;
-            i = e;
-            if (!literal && IsImageWord(name))
-                i = PictureDataEnd(s, i, ascii85);
-        }
-    }
-    for (const std::string_view w : used)
-        if (defined.count(w) == 0)
-            return false;
-    return paints;
-}
-
 // The PDF's first page drawn through toPage (its points to the drawing's), what it left out told.
 int DrawPdf(const QByteArray& pdf, const CMatrix2d& toPage, CVecBuilder& b, CVecLeftOut& told, const QString& doc,
             int& error)
@@ -194,6 +85,17 @@ int Failed(CVecBuilder& b, int& error)
     return b.Fail();
 }
 
+// A PDF's first page, past bytes a mail or a download put before its header.
+int ReadPdf(const QByteArray& data, CVecBuilder& b, int& error)
+{
+    const size_t from = PdfStart(std::string_view(data.constData(), size_t(data.size())));
+    const QByteArray pdf = from == 0 || from == std::string_view::npos ? data : data.mid(qsizetype(from));
+    CVecLeftOut told(b);
+    if (!DrawPdf(pdf, CMatrix2d(), b, told, QString(), error))
+        return b.IsFailed() ? Failed(b, error) : 0;
+    return b.EndChain() ? 1 : Failed(b, error);
+}
+
 // The reader the sniff picks for a file of the PostScript family.
 int ReadPostScript(const QByteArray& data, bool interpret, CVecBuilder& b, int& error)
 {
@@ -203,12 +105,9 @@ int ReadPostScript(const QByteArray& data, bool interpret, CVecBuilder& b, int& 
         return 0;
     }
     const QByteArray body = sniff.from == 0 && sniff.size == data.size() ? data : data.mid(sniff.from, sniff.size);
+    if (sniff.kind == VECPS_PDF)
+        return ReadPdf(body, b, error);
     CVecLeftOut told(b);
-    if (sniff.kind == VECPS_PDF) {
-        if (!DrawPdf(body, CMatrix2d(), b, told, QString(), error))
-            return b.IsFailed() ? Failed(b, error) : 0;
-        return b.EndChain() ? 1 : Failed(b, error);
-    }
     if (sniff.kind == VECPS_PROGRAM && interpret) {
         const int drawn = CVecImport::RunPostScript(body, CMatrix2d(), b, told, QString(), error);
         if (drawn > 0)
@@ -238,21 +137,17 @@ VecPsSniff CVecImport::SniffPostScript(const QByteArray& data)
         sniff.size = qsizetype(size);
     }
     const std::string_view s(data.constData() + sniff.from, size_t(sniff.size));
-    size_t lead = 0;
-    while (lead < s.size() && (IsSpace(s[lead]) || s[lead] == '\0'))
-        ++lead;
-    if (s.substr(lead, 3) == "\xEF\xBB\xBF")
-        lead += 3;
-    if (s.substr(lead, 2) != "%!") {
-        const size_t pdf = s.substr(0, size_t(PDF_HEADER_WITHIN) + 5).find("%PDF-");
-        if (pdf != std::string_view::npos) {
+    size_t lead = ProgramStart(s);
+    if (lead == std::string_view::npos) {
+        lead = PdfStart(s);
+        if (lead != std::string_view::npos)
             sniff.kind = VECPS_PDF;
-            lead = pdf;
-        }
+        else
+            lead = 0;
     }
     sniff.from += qsizetype(lead);
     sniff.size -= qsizetype(lead);
-    if (sniff.kind != VECPS_PDF && IsPostScriptProgram(s.substr(lead)))
+    if (sniff.kind != VECPS_PDF && IsProgram(s.substr(lead)))
         sniff.kind = VECPS_PROGRAM;
     return sniff;
 }
@@ -277,8 +172,12 @@ int CVecImport::RunPostScript(const QByteArray& ps, const CMatrix2d& ctm, CVecBu
 VecFormat CVecImport::SniffFormat(const QByteArray& head)
 {
     const QByteArray t = head.trimmed();
-    if (t.startsWith("%PDF") || t.startsWith("%!PS") || head.startsWith(QByteArrayView(reinterpret_cast<const char*>(DOS_EPS_MARK), 4)))
+    const std::string_view text(head.constData(), size_t(head.size()));
+    if (ProgramStart(text) != std::string_view::npos
+        || head.startsWith(QByteArrayView(reinterpret_cast<const char*>(DOS_EPS_MARK), 4)))
         return VECFMT_AI;
+    if (PdfStart(text) != std::string_view::npos)
+        return VECFMT_PDF;
     if (t.startsWith("<?xml") || t.startsWith("<svg") || head.contains("<svg"))
         return VECFMT_SVG;
     if (t.startsWith("0") && head.contains("SECTION"))
@@ -291,9 +190,6 @@ VecFormat CVecImport::SniffFormat(const QByteArray& head)
         return VECFMT_GCODE;
     if (t.startsWith("IN;") || t.startsWith("IN ") || t.startsWith("PU") || t.startsWith("PD"))
         return VECFMT_HPGL;
-    // Bytes a mail or a download put before a PDF.
-    if (head.left(PDF_HEADER_WITHIN + 5).contains("%PDF-"))
-        return VECFMT_AI;
     return VECFMT_UNKNOWN;
 }
 
@@ -303,9 +199,12 @@ VecFormat CVecImport::DetectFormat(const QString& path, const QByteArray& head)
     for (const ExtRow& row : EXTENSIONS) {
         if (ext != QLatin1String(row.ext))
             continue;
+        const VecFormat sniffed = SniffFormat(head);
+        // An AI saved as PDF keeps its extension.
+        if (row.format == VECFMT_AI && sniffed == VECFMT_PDF)
+            return sniffed;
         if (!row.shared)
             return row.format;
-        const VecFormat sniffed = SniffFormat(head);
         return sniffed == VECFMT_GERBER || sniffed == VECFMT_GCODE ? sniffed : row.format;
     }
     return SniffFormat(head);
@@ -332,6 +231,7 @@ int CVecImport::ReadData(VecFormat format, const QByteArray& data, const VecRead
     int ok = 0;
     switch (format) {
     case VECFMT_AI: ok = ReadPostScript(data, opt.m_bRunPostScript, b, error); break;
+    case VECFMT_PDF: ok = ReadPdf(data, b, error); break;
     case VECFMT_HPGL: ok = CVecReaderHpgl::Read(data, b, error); break;
     case VECFMT_DXF: ok = CVecReaderDxf::Read(data, opt, b, error); break;
     case VECFMT_SVG: ok = CVecReaderSvg::Read(data, b, error); break;
@@ -397,9 +297,6 @@ QString CVecImport::ErrorText(int error)
     case VECERR_OPEN: return gf_Str("VECERR_OPEN", "The file cannot be read or is too large.");
     case VECERR_FORMAT: return gf_Str("VECERR_FORMAT", "The file is of no vector format this program reads.");
     case VECERR_EMPTY: return gf_Str("VECERR_EMPTY", "The file holds nothing to draw.");
-    case VECERR_PDFAI:
-        return gf_Str("VECERR_PDFAI",
-                      "This AI file is PDF-based and holds no path text. Save it as an older AI version or as SVG.");
     case VECERR_BUDGET: return gf_Str("VECERR_BUDGET", "The file is too large to preview.");
     case VECERR_CANCELLED: return gf_Str("VECERR_CANCELLED", "The import was cancelled.");
     case VECERR_BINARYDXF:

@@ -29,7 +29,7 @@ class CVecLeftOut;
 // File formats, by extension and, where that is not enough, by content.
 enum VecFormat {
     VECFMT_UNKNOWN = 0,
-    VECFMT_AI,        // AI, EPS, PostScript and PDF: CVecImport::SniffPostScript picks the reader
+    VECFMT_AI,        // AI, EPS and PostScript: CVecImport::SniffPostScript picks the reader
     VECFMT_HPGL,
     VECFMT_DXF,       // text group codes
     VECFMT_SVG,
@@ -37,6 +37,7 @@ enum VecFormat {
     VECFMT_GERBER,    // RS-274X
     VECFMT_DST,       // stitch file
     VECFMT_QPC,       // our point cloud: "x y" per line
+    VECFMT_PDF,       // PDF, a PDF-based AI among them
 };
 
 // Why a read gave nothing.
@@ -46,8 +47,8 @@ enum VecReadError {
     VECERR_FORMAT,     // no reader takes it
     VECERR_DAMAGED,    // damaged, or a limit broken
     VECERR_EMPTY,      // read, but nothing to draw
-    VECERR_PDFAI,      // no longer given: PDF-based AI files are read (kept for its text's key)
-    VECERR_BINARYDXF,  // binary DXF: refused
+    // 5 was given to PDF-based AI, which is read now.
+    VECERR_BINARYDXF = 6,  // binary DXF: refused
     VECERR_BUDGET,     // the caller's size or time budget ran out (previews)
     VECERR_CANCELLED,  // the caller's progress function asked to stop
     VECERR_LIMIT,      // a valid file that passes an import limit (VecReadResult::m_strLimit says which)
@@ -143,8 +144,8 @@ enum VecPsKind {
 };
 
 // The kind and where its body lies in the bytes sniffed: past a DOS EPS binary header (its
-// PostScript section) and past leading bytes (blanks before "%!", anything before "%PDF-" within
-// the first kilobyte). damaged: a DOS header whose section lies outside the file.
+// PostScript section) and past leading bytes (what a driver puts before "%!", anything before
+// "%PDF-" within the first kilobyte). damaged: a DOS header whose section lies outside the file.
 struct VecPsSniff
 {
     int kind = VECPS_AI;
@@ -166,10 +167,9 @@ public:
     // Reads bytes of a known format (the fuzz targets and the benchmarks start here).
     static int ReadData(VecFormat format, const QByteArray& data, const VecReadOptions& opt,
                         VecReadResult& result);
-    // The one choice of reader for AI, EPS, PostScript and PDF. A program is one that paints by
-    // PostScript's words and uses none of the AI body's words it does not define, and has no AI
-    // marks; strings, hexadecimal and ASCII85 data, data sections and the picture data after an
-    // image operator are no words, and documents placed in it are passed over.
+    // The one choice of reader for AI, EPS, PostScript and PDF, by what the file is: its AI marks,
+    // and whether it defines every word of the AI body that runs from its top level
+    // (VecPs::IsProgram); the data it reads from the file itself are never words.
     static VecPsSniff SniffPostScript(const QByteArray& data);
     // ps run by the PostScript interpreter, what it painted drawn through ctm (the PostScript's
     // points to the drawing's points): 1 when drawn, 0 when the read is to end (the drawing

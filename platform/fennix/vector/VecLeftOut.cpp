@@ -64,6 +64,12 @@ const OmissionText OMISSIONS[OMIT_COUNT] = {
      "VEC_AI_PLACEDPRIVATE",
      "The placed document \"%1\" keeps its art only in the private data of the program that saved it, which is not "
      "read: what was imported is the text its page shows."},
+    {"VEC_AI_RUNS", "Only the first 8 placed documents were run by the PostScript interpreter: the others were read "
+     "word by word, and what their own procedures draw may be left out.", "VEC_AI_PLACEDRUNS",
+     "The placed document \"%1\" came after the first 8 that the PostScript interpreter runs: it was read word by "
+     "word, and what its own procedures draw may be left out."},
+    {"VEC_AI_STOP", "Gradient stops that could not be read were left out.", "VEC_AI_PLACEDSTOP",
+     "Gradient stops of the placed document \"%1\" that could not be read were left out."},
 };
 
 } // namespace

@@ -32,6 +32,8 @@ enum VecOmission {
     OMIT_OUTSIDE,     // art outside a PDF page's crop box: left out (what reaches past it is cut there)
     OMIT_REPAIRED,    // a damaged PDF the library repaired: nothing known to be left out, but it is told
     OMIT_PRIVATE,     // a PDF page showing only text over an AI file's private data, which is not read
+    OMIT_UNRUN,       // placed programs past those the interpreter runs: read word by word
+    OMIT_STOPS,       // gradient stops of no colour kind the reader knows
     OMIT_COUNT
 };
 

@@ -1,6 +1,7 @@
 #include "platform/fennix/vector/VecReaderAi.h"
 
 #include "platform/fennix/config/Language.h"
+#include "platform/fennix/vector/VecAiWords.h"
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecLeftOut.h"
 #include "platform/fennix/vector/VecPsLexer.h"
@@ -19,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace VecAi;
 using namespace VecPs;
 
 namespace {
@@ -29,7 +31,7 @@ constexpr size_t MAX_STACK = 64;
 constexpr size_t MAX_SAVED = 256;
 constexpr size_t MAX_DEFINED = 4096;
 // Placed documents run by the PostScript interpreter in one file, at most (each run starts a
-// process); those after them are read by this reader's own words.
+// process); those after them are read by this reader's own words (OMIT_UNRUN names the count).
 constexpr int MAX_INTERPRETED = 8;
 // Procedures of the file's own run inside each other, at most; and the words they run in all,
 // past the file's own words (a procedure that calls itself twice would double at each call).
@@ -46,38 +48,6 @@ struct PathOp
     Pt2d p[3];
 };
 
-
-// How a painting operator ends the path.
-enum Paint {
-    PAINT_STROKE,   // S: as drawn
-    PAINT_CLOSE,    // s: the last subpath closed
-    PAINT_FILL,     // f F b B: a fill closes every subpath
-};
-
-Paint PaintOf(std::string_view word)
-{
-    if (word == "S")
-        return PAINT_STROKE;
-    return word == "s" ? PAINT_CLOSE : PAINT_FILL;
-}
-
-bool IsPaintOperator(std::string_view w)
-{
-    for (const char* op : {"f", "F", "f*", "F*", "b", "B", "b*", "B*", "s", "S"})
-        if (w == op)
-            return true;
-    return false;
-}
-
-struct Rgb
-{
-    double r = 0.0, g = 0.0, b = 0.0;
-};
-
-Rgb FromCmyk(double c, double m, double y, double k)
-{
-    return {(1.0 - c) * (1.0 - k), (1.0 - m) * (1.0 - k), (1.0 - y) * (1.0 - k)};
-}
 
 Rgb FromHsb(double h, double s, double v)
 {
@@ -139,11 +109,7 @@ std::string_view SectionEnd(std::string_view s, size_t i)
         return "%%EndProlog";
     if (s.substr(i, 15) == "%%BeginResource")
         return "%%EndResource";
-    if (s.substr(i, 11) == "%%BeginData")
-        return "%%EndData";
-    if (s.substr(i, 13) == "%%BeginBinary")
-        return "%%EndBinary";
-    return {};
+    return DataSectionEnd(s, i);
 }
 
 // Where the line ending a section lies, found once: a file of sections that never end would
@@ -165,96 +131,6 @@ private:
     std::string_view m_s;
     std::map<std::string_view, size_t> m_next;
 };
-
-// A gradient defined in the file's setup, by name.
-struct AiGradient
-{
-    std::string name;
-    bool radial = false;
-    std::vector<VecStop> stops;   // as written; in order once the ramp is made
-    std::shared_ptr<const VecRamp> ramp;   // made at the first instance, for every instance
-};
-
-// A stop's colour kinds: grey, CMYK, a custom CMYK colour, RGB, a custom RGB colour.
-constexpr double MAX_STOP_KIND = 4;
-
-// A stop of a gradient being defined: colour, colour kind, midpoint and place (both percent)
-// on the stack, a custom colour's values before its name. False for a stop that cannot be read
-// (too few values, a kind that is none of the above): it is left out.
-bool AddStop(const std::vector<double>& stack, const std::vector<double>& beforeString, AiGradient& g)
-{
-    const size_t n = stack.size();
-    if (n < 4 || !(stack[n - 3] >= 0.0 && stack[n - 3] <= MAX_STOP_KIND && stack[n - 3] == std::floor(stack[n - 3])))
-        return false;
-    const int style = int(stack[n - 3]);
-    const double mid = std::clamp(stack[n - 2] / 100.0, 0.0, 1.0), at = std::clamp(stack[n - 1] / 100.0, 0.0, 1.0);
-    const size_t c = n - 3;   // the colour's values end here
-    const size_t m = beforeString.size();
-    Rgb rgb;
-    if (style == 0) {
-        rgb = {stack[c - 1], stack[c - 1], stack[c - 1]};
-    } else if (style == 1 && c >= 4) {
-        rgb = FromCmyk(stack[c - 4], stack[c - 3], stack[c - 2], stack[c - 1]);
-    } else if (style == 3 && c >= 3) {
-        rgb = {stack[c - 3], stack[c - 2], stack[c - 1]};
-    } else if ((style == 2 || style == 4) && c >= 1) {
-        // A custom colour at a tint (0 the full colour, 1 none).
-        const double tint = 1.0 - std::clamp(stack[c - 1], 0.0, 1.0);
-        const auto tinted = [tint](double v) { return 1.0 - tint * (1.0 - v); };
-        if (style == 4 && m >= 3)
-            rgb = {tinted(beforeString[m - 3]), tinted(beforeString[m - 2]), tinted(beforeString[m - 1])};
-        else if (style == 2 && m >= 4)
-            rgb = FromCmyk(tint * beforeString[m - 4], tint * beforeString[m - 3], tint * beforeString[m - 2],
-                           tint * beforeString[m - 1]);
-    } else {
-        return false;
-    }
-    VecStop stop;
-    stop.offset = at;
-    stop.r = rgb.r;
-    stop.g = rgb.g;
-    stop.b = rgb.b;
-    stop.mid = mid;
-    g.stops.push_back(stop);
-    g.ramp.reset();
-    return true;
-}
-
-// The definition's ramp, its stops in order of their places (those at one place as written).
-std::shared_ptr<const VecRamp> RampOf(AiGradient& def)
-{
-    if (!def.ramp) {
-        std::stable_sort(def.stops.begin(), def.stops.end(),
-                         [](const VecStop& a, const VecStop& b) { return a.offset < b.offset; });
-        def.ramp = std::make_shared<const VecRamp>(def.stops, 1.0);
-    }
-    return def.ramp;
-}
-
-// A gradient instance: origin, angle (degrees), length and matrix on the stack.
-VecGradient InstanceOf(AiGradient& def, const std::vector<double>& stack, const CMatrix2d& unit)
-{
-    const size_t n = stack.size();
-    VecGradient g;
-    g.radial = def.radial;
-    g.ramp = RampOf(def);
-    const double angle = stack[n - 8] * std::numbers::pi / 180.0, length = stack[n - 7];
-    g.from = Pt2d(stack[n - 10], stack[n - 9]);
-    if (g.radial) {
-        g.to = g.from;
-        g.radius = std::fabs(length);
-    } else {
-        g.to = g.from + Pt2d(std::cos(angle), std::sin(angle)) * length;
-    }
-    g.inner.m[0][0] = stack[n - 6];
-    g.inner.m[0][1] = stack[n - 5];
-    g.inner.m[1][0] = stack[n - 4];
-    g.inner.m[1][1] = stack[n - 3];
-    g.inner.m[2][0] = stack[n - 2];
-    g.inner.m[2][1] = stack[n - 1];
-    g.outer = unit;
-    return g;
-}
 
 bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
 {
@@ -287,7 +163,7 @@ VecOmission PaintLeftOut(std::string_view w, bool& leftOut)
             return OMIT_PICTURE;
     if (w == "shfill")
         return OMIT_SHADING;
-    if (w == "W" || w == "clip" || w == "eoclip")
+    if (w == "clip" || w == "eoclip")
         return OMIT_CLIP;
     leftOut = false;
     return OMIT_TEXT;
@@ -350,18 +226,19 @@ bool IsKnownWord(std::string_view w)
     return WORDS.count(w) != 0;
 }
 
-// The numbers a word of the drawing takes from the stack (setcolor's depend on the colour space).
+// The numbers a word takes from the stack (setcolor's depend on the colour space), the drawing's
+// words that are PostScript's by another name given by PostScript's.
 size_t OperandsOf(std::string_view w)
 {
     static const std::map<std::string_view, size_t, std::less<>> COUNTS = [] {
         std::map<std::string_view, size_t, std::less<>> counts;
         const std::pair<size_t, std::string_view> BY_COUNT[] = {
-            {1, "g setgray w setlinewidth j J setlinejoin setlinecap M setmiterlimit i setflat rotate A O R D d setdash XR"},
-            {2, "m l L moveto lineto rmoveto rlineto translate scale"},
-            {3, "Xa setrgbcolor sethsbcolor"},
-            {4, "k setcmykcolor re v V y Y rectfill rectstroke"},
+            {1, "setgray w setlinewidth j J setlinejoin setlinecap M setmiterlimit i setflat rotate A O R D d setdash XR"},
+            {2, "moveto lineto rmoveto rlineto translate scale"},
+            {3, "setrgbcolor sethsbcolor"},
+            {4, "setcmykcolor re v V y Y rectfill rectstroke"},
             {5, "arc arcn"},
-            {6, "c C curveto rcurveto"},
+            {6, "curveto rcurveto"},
         };
         for (const auto& [count, words] : BY_COUNT)
             for (const std::string_view w : WordsOf(words))
@@ -381,30 +258,6 @@ bool IsMeaningful(std::string_view w)
 }
 
 
-// The index after the procedure whose '{' is at i (nested procedures, strings and comments
-// passed over), npos when it never ends.
-size_t ProcedureEnd(std::string_view s, size_t i)
-{
-    int depth = 0;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c == '%') {
-            while (i < s.size() && s[i] != '\n' && s[i] != '\r')
-                ++i;
-            continue;
-        }
-        if (c == '(') {
-            i = StringEnd(s, i);
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth == 0) {
-            return i + 1;
-        }
-        ++i;
-    }
-    return std::string_view::npos;
-}
-
 // The single word a procedure holds ("{moveto}", "{ fill }"), else empty.
 std::string_view SingleWord(std::string_view body)
 {
@@ -419,16 +272,6 @@ std::string_view SingleWord(std::string_view body)
     return body;
 }
 
-
-// The index after the word at i.
-size_t WordEnd(std::string_view s, size_t i)
-{
-    size_t e = i + 1;
-    if (!IsDelimiter(s[i]))
-        while (e < s.size() && !IsSpace(s[e]) && s[e] != '%' && s[e] != '(' && !IsDelimiter(s[e]))
-            ++e;
-    return e;
-}
 
 // Gives fn each word of a procedure ("{...}") as it runs it: a procedure inside it as "{", a
 // string as "(", comments passed over; fn returns false to stop.
@@ -450,7 +293,7 @@ void ForEachWord(std::string_view proc, Fn fn)
                 return;
             i = std::min(end, body.size());
         } else {
-            const size_t e = WordEnd(body, i);
+            const size_t e = TokenEnd(body, i);
             if (!fn(body.substr(i, e - i)))
                 return;
             i = e;
@@ -614,6 +457,7 @@ private:
     bool PathWord(std::string_view word);
     bool PaintWord(std::string_view word);
     void ColourWord(std::string_view word);
+    void GradientWord(std::string_view word);
     void StateWord(std::string_view word);
     void Restore(std::string_view word);
     void PlacementEnded();
@@ -657,10 +501,9 @@ private:
     std::string_view m_prevLiteral;  // the name before that (/m /moveto load)
     std::string_view m_number;       // the number just before
     bool m_procedureGiven = false;   // a procedure of words given since the last word
-    // Gradients: those defined, the one being defined, and the builder's gradient filling the
-    // paths painted inside a gradient instance.
-    std::vector<AiGradient> m_gradients;
-    bool m_defining = false;
+    // Gradients: those defined, and the builder's gradient filling the paths painted inside a
+    // gradient instance.
+    CAiGradients m_gradients;
     int m_instance = -1;
     bool m_complete = false;       // the file's end mark was read
     // Documents placed in the drawing (EPS files) are written whole, end mark and all, between
@@ -954,13 +797,13 @@ bool CAiParser::PathWord(std::string_view word)
         PlacementEnded();
     // The current point in user space, for the relative words.
     const auto here = [&] { return m_state.ctm.GetInverse().TransformPt(m_cur); };
-    if ((word == "m" || word == "moveto" || word == "rmoveto") && n >= 2) {
+    if ((word == "moveto" || word == "rmoveto") && n >= 2) {
         Add('m', {word == "rmoveto" ? here() + arg(0, 2) : arg(0, 2)});
         m_cur = m_start = m_path.back().p[0];
-    } else if ((word == "l" || word == "L" || word == "lineto" || word == "rlineto") && n >= 2) {
+    } else if ((word == "lineto" || word == "rlineto") && n >= 2) {
         Add('l', {word == "rlineto" ? here() + arg(0, 2) : arg(0, 2)});
         m_cur = m_path.back().p[0];
-    } else if ((word == "c" || word == "C" || word == "curveto") && n >= 6) {
+    } else if (word == "curveto" && n >= 6) {
         Add('c', {arg(0, 6), arg(2, 6), arg(4, 6)});
         m_cur = m_path.back().p[2];
     } else if (word == "rcurveto" && n >= 6) {
@@ -973,7 +816,7 @@ bool CAiParser::PathWord(std::string_view word)
     } else if ((word == "y" || word == "Y") && n >= 4) {
         Add('c', {arg(0, 4), arg(2, 4), arg(2, 4)});
         m_cur = m_path.back().p[2];
-    } else if (word == "h" || word == "H" || word == "closepath") {
+    } else if (word == "closepath") {
         m_path.push_back({'h', {}});
         m_cur = m_start;
     } else if (word == "re" && n >= 4) {
@@ -987,7 +830,7 @@ bool CAiParser::PathWord(std::string_view word)
     } else if ((word == "arc" || word == "arcn") && n >= 5) {
         Arc(arg(0, 5), m_stack[n - 3], m_stack[n - 2], m_stack[n - 1], word == "arcn");
         return true;
-    } else if (word == "n" || word == "N" || word == "newpath") {
+    } else if (word == "newpath") {
         m_path.clear();   // a path that is not painted (clipping, guides)
         m_hasCur = false;
         return true;
@@ -1035,13 +878,13 @@ void CAiParser::ColourWord(std::string_view word)
     const std::vector<double>& st = m_stack;
     Rgb& fill = m_state.fill;
     ColourSpace& space = m_state.space;
-    if ((word == "g" || word == "setgray") && n >= 1) {
+    if (word == "setgray" && n >= 1) {
         fill = {st[n - 1], st[n - 1], st[n - 1]};
         space = SPACE_GRAY;
-    } else if ((word == "k" || word == "setcmykcolor") && n >= 4) {
+    } else if (word == "setcmykcolor" && n >= 4) {
         fill = FromCmyk(st[n - 4], st[n - 3], st[n - 2], st[n - 1]);
         space = SPACE_CMYK;
-    } else if ((word == "Xa" || word == "setrgbcolor") && n >= 3) {
+    } else if (word == "setrgbcolor" && n >= 3) {
         fill = {st[n - 3], st[n - 2], st[n - 1]};
         space = SPACE_RGB;
     } else if (word == "sethsbcolor" && n >= 3) {
@@ -1064,31 +907,27 @@ void CAiParser::ColourWord(std::string_view word)
         space = SPACE_OTHER;
         fill = {};
         Omit(OMIT_COLOURSPACE);
-    } else if ((word == "x" && n >= 1) || (word == "Xx" && n >= 2)) {
-        // A custom colour at a tint given as grey is (0 the full colour, 1 none): CMYK, or RGB
-        // when Xx says type 1.
-        const size_t m = m_beforeString.size();
-        const std::vector<double>& bs = m_beforeString;
-        const double tint = 1.0 - std::clamp(st[word == "x" ? n - 1 : n - 2], 0.0, 1.0);
-        if (word == "Xx" && st[n - 1] == 1.0 && m >= 3) {
-            const auto tinted = [tint](double v) { return 1.0 - tint * (1.0 - v); };
-            fill = {tinted(bs[m - 3]), tinted(bs[m - 2]), tinted(bs[m - 1])};
-        } else if (m >= 4) {
-            fill = FromCmyk(tint * bs[m - 4], tint * bs[m - 3], tint * bs[m - 2], tint * bs[m - 1]);
-        }
-    } else if (word == "Bd" && n >= 2) {
-        m_gradients.push_back({std::string(m_lastString), st[n - 2] == 1.0, {}, nullptr});
-        m_defining = true;
-    } else if (word == "Bs" && m_defining) {
-        if (!AddStop(st, m_beforeString, m_gradients.back()))
-            m_b.AddNote(gf_Str("VEC_AI_STOP", "Gradient stops that could not be read were left out."));
+    } else if (!CustomColour(word, st, m_beforeString, fill)) {
+        GradientWord(word);
+    }
+}
+
+// The AI body's gradients: defined by name (Bd, its stops Bs, BD), their instances filling the
+// paths painted until BB.
+void CAiParser::GradientWord(std::string_view word)
+{
+    const size_t n = m_stack.size();
+    const std::vector<double>& st = m_stack;
+    if (word == "Bd" && n >= 2) {
+        m_gradients.Begin(m_lastString, st[n - 2] == 1.0);
+    } else if (word == "Bs" && m_gradients.IsDefining()) {
+        if (!m_gradients.AddStop(st, m_beforeString))
+            Omit(OMIT_STOPS);
     } else if (word == "BD") {
-        m_defining = false;
+        m_gradients.End();
     } else if (word == "Bg" && n >= 10) {
-        const auto def = std::find_if(m_gradients.rbegin(), m_gradients.rend(),
-                                      [&](const AiGradient& g) { return g.name == m_lastString; });
-        if (def != m_gradients.rend() && !def->stops.empty())
-            m_instance = m_b.AddGradient(InstanceOf(*def, st, m_state.ctm * m_unit));
+        if (const std::optional<VecGradient> g = m_gradients.Instance(m_lastString, st, m_state.ctm * m_unit))
+            m_instance = m_b.AddGradient(*g);
     } else if (word == "BB") {
         m_instance = -1;
     }
@@ -1116,14 +955,14 @@ void CAiParser::StateWord(std::string_view word)
         m.Scale(0.0, 0.0, m_stack[n - 2], m_stack[n - 1]);
     } else if (word == "rotate" && n >= 1) {
         m.Rotate(0.0, 0.0, m_stack[n - 1] * std::numbers::pi / 180.0);
-    } else if (word == "gsave" || word == "save" || word == "q") {
+    } else if (word == "gsave" || word == "save") {
         // q begins a clip group, which keeps the state as gsave does.
         if (m_saved.size() < size_t(MAX_SAVED))
             m_saved.push_back({m_state, word == "save"});
         else
             ++m_savedLost;
         return;
-    } else if (word == "grestore" || word == "restore" || word == "Q" || word == "grestoreall") {
+    } else if (word == "grestore" || word == "restore" || word == "grestoreall") {
         Restore(word);
         return;
     } else if (word == "currentmatrix" || word == "defaultmatrix") {
@@ -1329,6 +1168,8 @@ WordDone CAiParser::Word(std::string_view word)
         word = alias->second;
     if (const auto proc = m_procedures.find(word); proc != m_procedures.end())
         return Call(proc->second);
+    // The drawing's words that are PostScript's by another name run as those.
+    word = PostScriptWordOf(word);
     if (StackWord(word))
         return WORD_STACK;
     bool leftOut = false;
@@ -1408,7 +1249,7 @@ bool CAiParser::Exec(std::string_view text, size_t& i, bool main)
                 m_procedureWords -= std::min(m_procedureWords, i - from);
             continue;
         }
-        const size_t e = WordEnd(text, i);
+        const size_t e = TokenEnd(text, i);
         const std::string_view word = text.substr(i, e - i);
         i = e;
         double v = 0;
@@ -1480,9 +1321,7 @@ bool CAiParser::InterpretPlaced(const QString& name, size_t begin)
     if (CVecImport::SniffPostScript(doc).kind != VECPS_PROGRAM)
         return false;
     if (m_interpreted >= MAX_INTERPRETED) {
-        m_b.AddNote(gf_Str("VEC_AI_RUNS", "Only the first %1 placed documents were run by the PostScript interpreter: the "
-                           "others were read word by word, and what their own procedures draw may be left out.")
-                        .arg(MAX_INTERPRETED));
+        m_told.Tell(OMIT_UNRUN);
         return false;
     }
     ++m_interpreted;

@@ -307,9 +307,13 @@ TEST(VecImportTest, SharedExtensionsAreDecidedByContent)
         {"a.bot", "%MOMM*%", VECFMT_GERBER},
         {"a.DXF", "", VECFMT_DXF},
         {"a.txt", "<?xml version='1.0'?><svg/>", VECFMT_SVG},
-        {"a.dat", "%PDF-1.4", VECFMT_AI},
-        {"a.pdf", "mail header\r\n%PDF-1.4", VECFMT_AI},
+        {"a.dat", "%PDF-1.4", VECFMT_PDF},
+        {"a.pdf", "mail header\r\n%PDF-1.4", VECFMT_PDF},
+        {"a.ai", "%PDF-1.5", VECFMT_PDF},
+        {"a.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%PDF- in a comment", VECFMT_AI},
         {"a.ps", "\xC5\xD0\xD3\xC6 a DOS EPS header", VECFMT_AI},
+        {"a.ps", "\x04%!PS-Adobe-3.0\n", VECFMT_AI},
+        {"a.prn", "\x1B%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS\n", VECFMT_AI},
         {"a.dat", "hello", VECFMT_UNKNOWN},
     };
     for (const auto& c : cases) {
