@@ -5,6 +5,7 @@
 #include "platform/fennix/config/TolvexCfg.h"
 #include "settings/DlgSysParam.h"
 #include "settings/SysGeneralPage.h"
+#include "tests/support/SocketRoom.h"
 #include "tests/support/UiScripts.h"
 #include "marking/MarkBar.h"
 #include "platform/fennix/model/Entity.h"
@@ -32,6 +33,7 @@ void AppTest::TearDown()
     if (m_bRuntimeKept)
         qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     m_bRuntimeKept = false;
+    m_pShortRuntime.reset();
     TolvexTest::TearDown();
 }
 
@@ -40,7 +42,7 @@ void AppTest::KeepRuntimeInWorkDir()
     if (!m_bRuntimeKept)
         m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     m_bRuntimeKept = true;
-    qputenv("XDG_RUNTIME_DIR", workDir.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(RuntimeFolderWithRoom(workDir.path(), m_pShortRuntime)));
 }
 
 void AppTest::Pump()

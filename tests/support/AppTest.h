@@ -9,6 +9,7 @@
 #include "app/TolvexApp.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 class CEntity;
 
@@ -44,7 +45,8 @@ protected:
     // last program started.
     void SwitchUnit(int unit);
     // $XDG_RUNTIME_DIR (the boards' lock files, the command channel) in the work directory
-    // until TearDown, so that programs of other tests hold no board of this one.
+    // until TearDown, so that programs of other tests hold no board of this one (in a short
+    // folder of the test's own when the work directory has no room for a socket).
     void KeepRuntimeInWorkDir();
 
     std::vector<std::unique_ptr<CTolvexApp>> m_apps;
@@ -54,4 +56,5 @@ private:
     QByteArray m_oldConfigHome;
     QByteArray m_oldRuntime;
     bool m_bRuntimeKept = false;
+    std::unique_ptr<QTemporaryDir> m_pShortRuntime;
 };
