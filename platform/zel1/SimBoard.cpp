@@ -5,6 +5,7 @@
 #include "platform/zel1/ZelDefs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -15,6 +16,11 @@ namespace {
 bool IsLaserOp(int op)
 {
     return op == SIMOP_MARK || op == SIMOP_POINT || op == SIMOP_PIXELLINE;
+}
+
+bool IsWaitOp(int op)
+{
+    return op == SIMOP_WAITINPUT || op == SIMOP_FLYWAIT;
 }
 
 // Commands that take the board's time whatever the laser does (a wait aside).
@@ -187,7 +193,7 @@ int CSimBoard::StepChunk()
     return StepLocked(m_nChunk);
 }
 
-int CSimBoard::StepLocked(int maxCmds)
+int CSimBoard::StepLocked(int maxCmds, bool beforeWait)
 {
     if (!m_bAttached)
         return ZEL_ERR_INVALID_HAN;
@@ -212,6 +218,8 @@ int CSimBoard::StepLocked(int maxCmds)
         if (m_bLightList && MarkRequestLocked(seenHigh, seenLow))
             return FailLocked(ZEL_ERR_REDLIGHT_MARK);
         if (realTime && m_dSimTime > allowed)
+            return STEP_BUSY;
+        if (beforeWait && IsWaitOp(m_list.front().op))
             return STEP_BUSY;
         const int r = ExecLocked(m_list.front());
         if (r == 1) {
@@ -492,9 +500,14 @@ double CSimBoard::GetSimTime() const
     return m_dSimTime;
 }
 
-bool CSimBoard::IsStanding() const
+bool CSimBoard::IsStanding()
 {
     std::lock_guard<std::mutex> lk(m_mx);
+    // A command the clock has passed since the last step is no longer ahead of the wait: judged
+    // from the list alone, a jump the board has long made would keep it from standing there while
+    // an input changed now already counts for the wait.
+    if (IsRealTimeLocked() && m_bRunning)
+        StepLocked(INT_MAX, true);
     const double now = ClockTimeLocked();
     if (now < m_dSimTime)
         return false;
@@ -502,7 +515,7 @@ bool CSimBoard::IsStanding() const
         return now >= m_dWaitFrom;
     // Commands that take no time pass at once: at a wait after them the board stands.
     for (const SimCmd& c : m_list) {
-        if (c.op == SIMOP_WAITINPUT || c.op == SIMOP_FLYWAIT)
+        if (IsWaitOp(c.op))
             return !m_bLaserOn || now >= m_dSimTime + m_cur.dLaserOffTC + m_cur.dEndTC;
         if (TakesTime(c.op) || (c.op == SIMOP_PARAM && m_bLaserOn))
             return false;

@@ -105,8 +105,10 @@ public:
     // The board does nothing now on its own clock: it has no list, its list has run, or it is at
     // a wait (reached, or with nothing that takes time before it), so that a change of the inputs
     // now counts for that wait. In real time GetSimTime may be ahead of its clock: a command runs
-    // once the clock reaches its start, and takes its time after.
-    bool IsStanding() const;
+    // once the clock reaches its start, and takes its time after. In real time the board first
+    // runs what its clock has reached, up to a wait (which alone takes the inputs), as a board
+    // beside a host does unlooked at: the answer does not depend on when the host last stepped.
+    bool IsStanding();
     // A light list: an active mark-request input ends it with 104.
     void SetLightList(int on);
 
@@ -237,7 +239,8 @@ private:
     bool MarkRequestLocked(unsigned short seenHigh, unsigned short seenLow) const;
     double AllowedSimTimeLocked() const;
     bool IsRealTimeLocked() const { return m_dTimeRate > 0.0; }
-    int StepLocked(int maxCmds);
+    // beforeWait: stops at a wait, leaving the inputs to the step that reaches it.
+    int StepLocked(int maxCmds, bool beforeWait = false);
     // The list is full: the board runs a step and the host pumps. 0, or the code that ended it.
     int RunForRoom(const std::atomic<int>& stop, const Pump& pump);
     void CorrectLocked(double& x, double& y) const;

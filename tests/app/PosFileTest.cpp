@@ -9,6 +9,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/UiScripts.h"
 
 #include <QApplication>
@@ -246,14 +247,10 @@ TEST_F(PosFileTest, ASecondStartHandsItsCommandToTheRunningProgram)
         SCOPED_TRACE(words.left(24).toStdString());
         QLocalSocket peer;
         peer.connectToServer(CTolvexApp::CommandServerName());
-        ASSERT_TRUE(peer.waitForConnected(1000));
+        ASSERT_TRUE(peer.waitForConnected(HANG_MS));
         peer.write(words);
-        ASSERT_TRUE(peer.waitForBytesWritten(1000));
-        for (int i = 0; i < 50 && peer.state() != QLocalSocket::UnconnectedState; ++i) {
-            Pump();
-            peer.waitForDisconnected(10);
-        }
-        EXPECT_EQ(peer.state(), QLocalSocket::UnconnectedState);
+        ASSERT_TRUE(peer.waitForBytesWritten(HANG_MS));
+        EXPECT_TRUE(PumpUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; }, "the program to close the connection"));
     }
     EXPECT_NE(gf_GetMainFrame(), nullptr);
 }
@@ -278,10 +275,7 @@ TEST_F(PosFileTest, ACommandHandedOverDuringAModalWindowWaitsForItToClose)
     });
     Choose(path);
     open.DoModal();
-    for (int i = 0; i < 100 && CUiScript::PendingModals() > 0; ++i) {
-        QThread::msleep(10);
-        Pump();
-    }
+    ASSERT_TRUE(PumpUntil([] { return CUiScript::PendingModals() == 0; }, "the handed-over command's file dialog"));
     ExpectBox(dm->GetPickBox(), 0, 0, 30, 40);
 }
 

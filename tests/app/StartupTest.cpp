@@ -22,13 +22,16 @@
 #include "platform/zel1/RunRecord.h"
 #include "settings/DlgPassword.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/PumpUntil.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -309,7 +312,12 @@ TEST_F(StartupTest, RecentFilesFollowTheDocumentsAndSurviveARestart)
         EXPECT_EQ(entries(app), QStringList{"Recent File (disabled)"});
         ASSERT_TRUE(app->GetDocument()->DoSave(a));
         ASSERT_TRUE(app->GetDocument()->DoSave(b));
-        EXPECT_EQ(entries(app), (QStringList{"&1 " + QString(b).replace("&", "&&"), "&2 " + a}));
+        // The menu shows the list's own texts, which shorten a long path (the test's folder may be
+        // deep): their rule has its own test below.
+        const CRecentFileList* recent = app->GetRecentFileList();
+        EXPECT_EQ(recent->GetAt(0), b);
+        EXPECT_EQ(recent->GetAt(1), a);
+        EXPECT_EQ(entries(app), (QStringList{recent->GetMenuText(0), recent->GetMenuText(1)}));
         app->ExitInstance();
     }
     CTolvexApp* app = NewApp();
@@ -350,6 +358,47 @@ TEST_F(StartupTest, RecentFilesFollowTheDocumentsAndSurviveARestart)
     EXPECT_EQ(app->GetRecentFileList()->GetCount(), 2);
     EXPECT_EQ(app->GetRecentFileList()->GetAt(0), c);
     EXPECT_EQ(app->GetRecentFileList()->GetAt(1), b);
+}
+
+// A recent file's menu text is "&n " and its path; a path longer than the menu's room keeps its
+// start and its whole file name, "..." between them, and an '&' in it is no mnemonic.
+TEST(RecentFileMenuText, ALongPathKeepsItsStartAndItsFileName)
+{
+    constexpr int ROOM = 60;
+    const struct
+    {
+        const char* name;
+        QString path;
+        bool shortened;
+    } cases[] = {
+        {"a short path, whole", "/jobs/part.tlx", false},
+        {"a path of the menu's room, whole", "/" + QString(ROOM - 10, 'd') + "/part.tlx", false},
+        {"one character more, shortened", "/" + QString(ROOM - 9, 'd') + "/part.tlx", true},
+        {"a deep folder", "/" + QString(200, 'd') + "/b & c.tlx", true},
+        {"an '&' in the kept start", "/a&b/" + QString(200, 'd') + "/part.tlx", true},
+        {"a file name longer than the room", "/d/" + QString(ROOM + 20, 'n') + ".tlx", true},
+    };
+    TestWorkDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecentFileList list(4, dir.filePath("profile.ini"));
+        list.Add(c.path);
+        list.Add("/other.tlx");
+        const QString text = list.GetMenuText(1);
+        ASSERT_TRUE(text.startsWith("&2 ")) << text.toStdString();
+        const QString shown = text.mid(3).replace("&&", "&");
+        const QString name = QFileInfo(c.path).fileName();
+        if (!c.shortened) {
+            EXPECT_EQ(shown, c.path);
+            continue;
+        }
+        const qsizetype cut = shown.indexOf("...");
+        ASSERT_GE(cut, 0) << shown.toStdString();
+        EXPECT_TRUE(c.path.startsWith(shown.left(cut)));
+        EXPECT_EQ(shown.mid(cut + 3), "/" + name);
+        EXPECT_LE(shown.size(), std::max<qsizetype>(ROOM, name.size() + 4));
+        EXPECT_EQ(text.count("&") - 1, 2 * shown.count("&")) << "every '&' doubled";
+    }
 }
 
 // Login: the default user file gets its administrator password from custom.ini.
@@ -523,9 +572,7 @@ TEST_F(StartupTest, ExitProgramRunsWhenTheFrameGoes)
     ASSERT_TRUE(NewApp()->InitInstance());
     CTolvexApp::GetCfgRecord()->m_strExitProgram = "touch \"" + marker + "\"";
     m_apps.back()->ExitInstance();
-    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
-        QThread::msleep(20);
-    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_TRUE(PumpUntil([&] { return QFile::exists(marker); }, "the exit program's file"));
     EXPECT_FALSE(CTolvexApp::RunProgram("   "));
 }
 

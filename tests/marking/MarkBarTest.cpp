@@ -37,6 +37,7 @@
 #include "tests/support/FixedText.h"
 #include "tests/support/HostDeath.h"
 #include "tests/support/OtherProgramLock.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/SimBoards.h"
 
@@ -405,7 +406,7 @@ TEST_F(MarkBarTest, MarkingLockHeldByAnotherProcessMakesTheMarkWait)
     CMarkMutex probe;
     QElapsedTimer t;
     t.start();
-    while (probe.TryLock() && t.elapsed() < 10000) {
+    while (probe.TryLock() && t.elapsed() < HANG_MS) {
         probe.Unlock();
         QThread::msleep(10);
     }
@@ -1161,10 +1162,7 @@ TEST_F(MarkBarTest, CommandOfASecondStartWaitsForTheRunToEnd)
     EXPECT_NEAR(gf_GetFennix()->GetPickBox().x1, 10, 1e-9) << "nothing moved during the run";
 
     // Then the command runs as from the menu.
-    for (int i = 0; i < 100 && CUiScript::Modals().size() < 2; ++i) {
-        QThread::msleep(10);
-        Pump();
-    }
+    ASSERT_TRUE(PumpUntil([] { return CUiScript::Modals().size() >= 2; }, "the handed-over command's file dialog"));
     EXPECT_NEAR(gf_GetFennix()->GetPickBox().x1, 40, 1e-9);
     ASSERT_EQ(CUiScript::Modals().size(), 2);
     EXPECT_TRUE(CUiScript::Modals()[0].className.contains("CDlgMarkRun"));

@@ -36,6 +36,7 @@
 #include "settings/DlgSysParam.h"
 #include "settings/SysGeneralPage.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/UiScripts.h"
 #include "platform/fennix/records/TextHelpers.h"
@@ -591,11 +592,8 @@ TEST_F(MarkZBarTest, TheZFieldShowsTheAxisAfterAMoveOutsideTheBar)
     QWidget ring;
     gf_SetMarkWnd(&ring);
     ASSERT_EQ(dev->AxisMoveTo(bar->GetZAxis(), -3.0, 0, 1), ZEL_OK);
-    QElapsedTimer t;
-    t.start();
-    while (bar->GetDlgItemText(CMarkZBar::IDC_ZPOS) != "-3.000" && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(bar->GetDlgItemText(CMarkZBar::IDC_ZPOS), "-3.000");
+    EXPECT_TRUE(PumpUntil([&] { return bar->GetDlgItemText(CMarkZBar::IDC_ZPOS) == "-3.000"; }, "the Z field at -3"))
+        << bar->GetDlgItemText(CMarkZBar::IDC_ZPOS).toStdString();
     gf_SetMarkWnd(bar);
 }
 

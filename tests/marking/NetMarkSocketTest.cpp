@@ -1,6 +1,7 @@
 #include "marking/NetMarkListenSocket.h"
 #include "marking/NetMarkNotifyWnd.h"
 #include "marking/NetMarkSocket.h"
+#include "tests/support/PumpUntil.h"
 
 #include <QBuffer>
 #include <QTcpSocket>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int WAIT_MS = 10000;
+constexpr int WAIT_MS = HANG_MS;
 
 struct Recorder : CNetMarkNotifyWnd
 {

@@ -1784,7 +1784,9 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
             CatchUp();
             // Times from the start of the part's first mark: the jump to it depends on where
             // the run before left the head.
-            if (look < 0 && !TraceOf(*sim, SIMTR_MARK).empty()) {
+            // (Read once: in real time the board runs on between two reads.)
+            const bool marked = look >= 0 || !TraceOf(*sim, SIMTR_MARK).empty();
+            if (look < 0 && marked) {
                 firstMark = TraceOf(*sim, SIMTR_MARK).front().m_dTime;
                 sinceFirstMark.start();
             }
@@ -1792,7 +1794,7 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
             const double now = rate > 0.0 ? (look < 0 ? 0.0 : sinceFirstMark.nsecsElapsed() / 1000.0 * rate)
                                           : sim->GetSimTime() - firstMark;
             still = StoodStill(lastTime) ? still + 1 : 0;
-            if (look >= 0 || !TraceOf(*sim, SIMTR_MARK).empty())
+            if (marked)
                 ++look;
             const bool done = partLaser > 0 && sim->GetLaserCmdsRun() - laserBase >= partLaser;
             if (seen.marksDone < 0 && done)
@@ -1871,7 +1873,11 @@ TEST_F(StartPressTest, ASecondPressStartsAPartExactlyWhenThePartWaitsForIt)
                     ASSERT_GT(partLaser, 0);
                     const Seen alone = runPressed(-1, partLaser).first;
                     ASSERT_EQ(alone.parts, 1);
-                    ASSERT_GE(alone.waitLook, 0);
+                    ASSERT_GE(alone.waitingFrom, 0.0);
+                    // In real time a loaded host may look once while the whole part is marked: its
+                    // looks then count from before the first mark, and only the moment is used.
+                    if (pace == 0.0)
+                        ASSERT_GE(alone.waitLook, 0);
                     // Every look; in real time moments of the part's time, denser around its end.
                     std::vector<double> moments;
                     if (pace > 0.0)

@@ -1951,9 +1951,11 @@ protected:
         EndHost();
         readOnly.reset();
         readOnlyOn = false;
+        KeepCompiledMime(world + QStringLiteral("/xdg-data"));
         QDir(world).removeRecursively();
         EXPECT_TRUE(QDir().mkpath(Jobs()));
         EXPECT_TRUE(QDir().mkpath(world + QStringLiteral("/out")));
+        PutCompiledMime(world + QStringLiteral("/xdg-data"));
         jobs.clear();
         runs.clear();
         traces.clear();

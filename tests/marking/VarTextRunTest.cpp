@@ -41,6 +41,7 @@
 #include "tests/support/FixedText.h"
 #include "tests/support/HostDeath.h"
 #include "tests/support/HostStandIns.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/SimBoards.h"
 #include "tests/support/TolvexTest.h"
 #include "tests/support/UiScripts.h"
@@ -1297,8 +1298,8 @@ TEST_F(ElemTextRunTest, EachPartMarksTheAnswerToItsOwnRequestNotALineSentAfterAn
         const auto* device = kind == TEXTELEM_COMPORT ? static_cast<const SocatSerialDevice*>(p) : nullptr;
         dev->SetPump([p, device] {
             const int asked = int(p->Requests().size());
-            if (asked > 0 && p->WaitForWrites(2 * asked, 2000) && device)
-                device->WaitForElementInput(4, 2000);
+            if (asked > 0 && p->WaitForWrites(2 * asked, HANG_MS) && device)
+                device->WaitForElementInput(4, HANG_MS);
         });
         sim->ClearTrace();
         EXPECT_EQ(Run(3), 0) << ui.texts.join('|').toStdString();
@@ -1320,10 +1321,10 @@ TEST_F(ElemTextRunTest, AnAnswerThatCameAfterTheTimeOutIsNotMarkedByTheNextRun)
         sim->ClearTrace();
         EXPECT_EQ(Run(1), ZEL_ERR_INVALID_PARAM);
         EXPECT_EQ(Marks(), 0u);
-        ASSERT_TRUE(peer->WaitForWrites(1, 3000));
+        ASSERT_TRUE(peer->WaitForWrites(1, HANG_MS));
         // The late answer is there before the next run opens the port.
         if (kind == TEXTELEM_COMPORT)
-            ASSERT_TRUE(static_cast<const SocatSerialDevice&>(*peer).WaitForElementInput(8, 3000));
+            ASSERT_TRUE(static_cast<const SocatSerialDevice&>(*peer).WaitForElementInput(8, HANG_MS));
         EXPECT_EQ(Run(1), 0) << ui.texts.join('|').toStdString();
         EXPECT_EQ(Exported(), QByteArray("C2\n"));
     }

@@ -9,6 +9,7 @@
 #include "app/TolvexApp.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 class CEntity;
 
@@ -43,8 +44,14 @@ protected:
     // The operator's switch of the length unit (0 mm, 1 inch) in File > System parameter of the
     // last program started.
     void SwitchUnit(int unit);
+    // The file association's compiled database: kept from dataHome once a program compiled it
+    // there, and put into a fresh dataHome, so that a program's first start there finds it
+    // current and compiles nothing (as a user's second start does). Each test starts so.
+    static void KeepCompiledMime(const QString& dataHome);
+    static void PutCompiledMime(const QString& dataHome);
     // $XDG_RUNTIME_DIR (the boards' lock files, the command channel) in the work directory
-    // until TearDown, so that programs of other tests hold no board of this one.
+    // until TearDown, so that programs of other tests hold no board of this one (in a short
+    // folder of the test's own when the work directory has no room for a socket).
     void KeepRuntimeInWorkDir();
 
     std::vector<std::unique_ptr<CTolvexApp>> m_apps;
@@ -54,4 +61,5 @@ private:
     QByteArray m_oldConfigHome;
     QByteArray m_oldRuntime;
     bool m_bRuntimeKept = false;
+    std::unique_ptr<QTemporaryDir> m_pShortRuntime;
 };

@@ -1,5 +1,6 @@
 #include "tests/support/HostStandIns.h"
 #include "tests/support/LoopbackListen.h"
+#include "tests/support/PumpUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -81,8 +82,8 @@ PtyHost::~PtyHost()
 
 namespace {
 
-// The longest a scripted peer waits for anything.
-constexpr int PEER_WAIT_MS = 10000;
+// The longest a scripted peer waits for anything: only a hang, never a slow element, ends it.
+constexpr int PEER_WAIT_MS = HANG_MS;
 constexpr int PEER_SLICE_MS = 10;
 
 } // namespace
@@ -190,11 +191,11 @@ SocatSerialDevice::SocatSerialDevice(PeerScript script) : ScriptedPeer(std::move
     const QString& device = m_links[1];
     m_socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + element,
                                             QStringLiteral("pty,raw,echo=0,link=") + device});
-    if (!m_socat.waitForStarted(3000)) {
+    if (!m_socat.waitForStarted(HANG_MS)) {
         m_strWhy = QStringLiteral("socat cannot be started (the socat package is missing?)");
         return;
     }
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(HANG_MS);
     while (!(QFileInfo::exists(element) && QFileInfo::exists(device)) && !deadline.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(PEER_SLICE_MS));
     // The pty's own name: the serial port's lock file is made from it.

@@ -1,8 +1,10 @@
 #include "platform/fennix/config/PathService.h"
 #include "platform/ui/UiScript.h"
+#include "tests/support/SocketRoom.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,11 @@ int main(int argc, char** argv)
     // for tests outside a work folder too.
     QTemporaryDir userState(QDir::tempPath() + QStringLiteral("/tolvex-user-state-XXXXXX"));
     gf_SetUserStateFolder(userState.path());
+    // The command channel's socket needs a runtime folder with room for its path.
+    std::unique_ptr<QTemporaryDir> shortRuntime;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (const QString withRoom = RuntimeFolderWithRoom(runtime, shortRuntime); withRoom != runtime)
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(withRoom));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogBar.h"
+#include "tests/support/PumpUntil.h"
 #include "tests/support/TolvexTest.h"
 
 #include <gtest/gtest-spi.h>
@@ -455,7 +456,7 @@ TEST_F(UiDialog, TimerFiresOnTimerWithItsId)
     dlg.Create(nullptr);
     dlg.SetTimer(7, 10);
     dlg.SetTimer(7, 10); // restarts the same timer
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.m_timerIds.size() >= 2; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.m_timerIds.size() >= 2; }, "two ticks of the timer"));
     EXPECT_TRUE(dlg.KillTimer(7));
     EXPECT_FALSE(dlg.KillTimer(7));
     EXPECT_EQ(dlg.m_timerIds.count(7), dlg.m_timerIds.size());

@@ -22,8 +22,10 @@
 #include "tests/support/TolvexTest.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
 #include <climits>
@@ -442,6 +444,55 @@ TEST_F(ZelDevTest, AWaitSeesTheInputsFromTheTimeTheBoardReachesIt)
                 EXPECT_EQ(pressed, c.when != BEFORE_THE_LIST);
                 EXPECT_EQ(Of(SIMTR_MARK).size(), c.seen[wait] ? 8u : 4u);
             }
+    sim->SetTimeRate(0.0);
+}
+
+// In real time the board runs on while the host does not look: once its clock has passed the
+// marks, the jump and the pen change before a wait, it stands at that wait however long ago the
+// host last stepped it, and a trigger given then counts for the wait. Before its clock gets there
+// it does not stand, and the trigger counts for nothing.
+TEST_F(ZelDevTest, InRealTimeTheBoardStandsAtAWaitOnceItsClockPassedWhatCameBefore)
+{
+    dev->m_cfg.nStartInBit = 1;
+    ASSERT_EQ(dev->InitZel(0, 0), 0);
+    Pen(1).m_dMarkSpeed = 500.0;
+    auto sq = Square(0, 0, 2);
+    const struct
+    {
+        const char* name;
+        double delayMs;   // before the jump; the rest takes some 40 ms of the board's time
+        bool stands;
+    } cases[] = {
+        {"a square, a jump and a pen change before the wait", 0.0, true},
+        {"a delay far longer than the test before them", 1.0e9, false},
+    };
+    // A millisecond of the wall clock is a second of the board's.
+    constexpr double RATE = 1000.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->SetTimeRate(RATE);
+        sim->SetInputs(0);
+        sim->ClearTrace();
+        ASSERT_EQ(dev->StartList(0x200), 0);
+        ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+        if (c.delayMs > 0.0)
+            ASSERT_EQ(dev->listDelayTime(c.delayMs), 0);
+        ASSERT_EQ(dev->listJumpTo(50.0, 0.0), 0);
+        ASSERT_EQ(dev->listSetMarkParam(Pen(1)), 0);
+        ASSERT_EQ(dev->lsFlyWaitInput(0, 1, 1), 0);
+        ASSERT_EQ(dev->MarkEnt(sq.get(), 0, 0.0, 0.0, nullptr), 0);
+        // One step starts the board's clock; then the host looks away for 20 s of the board's time.
+        QElapsedTimer wall;
+        wall.start();
+        sim->Step(1);
+        while (wall.elapsed() < 20)
+            QThread::msleep(1);
+        EXPECT_EQ(sim->IsStanding(), c.stands);
+        sim->SetInput(1, 1);
+        sim->Step(1 << 16);
+        EXPECT_EQ(Of(SIMTR_FLYWAIT).size(), c.stands ? 1u : 0u) << "the trigger counted for the wait";
+        sim->Abort(ZEL_ERR_USERSTOPMARK);
+    }
     sim->SetTimeRate(0.0);
 }
 
