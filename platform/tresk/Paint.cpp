@@ -787,8 +787,9 @@ Paths Layers(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, con
 // reach into it cut to its edges.
 constexpr size_t TILE_ITEMS = 64;
 // The elements may reach into this many times as many tiles as they are, at most: where they
-// reach further (elements wide for the tiles, fades split into many bands) the tiles are made
-// larger, and a picture whose elements each reach across it is painted whole.
+// reach further (elements wide for the tiles, fades split into many bands) the tiles of a picture
+// laid from the top down are made larger, any other picture is painted whole, and so is one
+// whose elements each reach across it.
 constexpr size_t TILE_SHARE = 4;
 
 // The union of clean areas that overlap only at their edges: loops of one whose boxes meet
@@ -851,6 +852,10 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
         all = first ? boxes[k] : BoxAround(all, boxes[k]);
         first = false;
     }
+    // Each tile is laid as the whole picture would be: a tile holds fewer of the veils laid over
+    // its elements and might take its order for the other, far dearer one.
+    const std::vector<size_t> ends = GroupEnds(kinds);
+    const LayOrder lay = ChooseOrder(regions, fills, kinds, ReachAfter(fills, kinds, ends));
     cInt w = 1, h = 1;
     const auto column = [&](cInt x) { return size_t(std::min<cInt>(cInt(side) - 1, (x - all.left) / w)); };
     const auto row = [&](cInt y) { return size_t(std::min<cInt>(cInt(side) - 1, (y - all.top) / h)); };
@@ -866,10 +871,12 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
                 reach += (column(boxes[k].right) - column(boxes[k].left) + 1) * (row(boxes[k].bottom) - row(boxes[k].top) + 1);
         if (reach <= TILE_SHARE * n)
             break;
+        // Laid from the bottom up, the whole picture meets only what boxes meet: no gain.
+        if (lay != LAY_TOP_DOWN)
+            return false;
     }
     // A tile holds the bounds of the groups its elements lie in, in their places among them:
     // the group each element lies in (innermost), and the group each group lies in.
-    const std::vector<size_t> ends = GroupEnds(kinds);
     std::vector<long> holder(n, -1);
     {
         std::vector<size_t> open;
@@ -890,9 +897,6 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             for (size_t j = row(boxes[k].top); j <= row(boxes[k].bottom); ++j)
                 inTile[ZOrder(i, j)].push_back(k);
     }
-    // Each tile is laid as the whole picture would be: a tile holds fewer of the veils laid over
-    // its elements and might take its order for the other, far dearer one.
-    const LayOrder lay = ChooseOrder(regions, fills, kinds, ReachAfter(fills, kinds, ends));
     std::vector<Paths> tiles(side * side);
     for (size_t i = 0; i < side; ++i)
         for (size_t j = 0; j < side; ++j) {
