@@ -342,7 +342,7 @@ BENCHMARK(BM_PaintedShapes)
 
 // An imported picture of n dots laid over each other (a halftone's dots a little larger than
 // their pitch, every fifth white), hatched at 0.1 in a hatch group as the hatch command makes it:
-// 12,722, 25,445 and 50,894 dots. The time should follow the dots.
+// 2,500 and four times it, and 12,722, 25,445 and 50,894 dots. The time should follow the dots.
 void BM_HatchPaintedDots(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -380,7 +380,7 @@ void BM_HatchPaintedDots(benchmark::State& state)
         lines = hatch.ReHatchFill();
     state.counters["lines"] = lines;
 }
-BENCHMARK(BM_HatchPaintedDots)->Arg(12722)->Arg(25445)->Arg(50894)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HatchPaintedDots)->Arg(2500)->Arg(10000)->Arg(12722)->Arg(25445)->Arg(50894)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Judging the open curves a hatch leaves out, as every refill does: n long slanted bands with
 // fine detail, their sides retraced by lines, at 250 and 1,000 bands. The time should follow

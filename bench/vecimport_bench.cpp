@@ -65,6 +65,9 @@
 // BM_EpsWritingFiles: an EPS that sets its page device and writes n temporary files of 1 MB
 // before it draws a square, run by Ghostscript: the time over n = 0 should grow as the bytes
 // written, the looks at what the run wrote (every 40 ms) adding nothing to be seen.
+// BM_SvgCorpusTranslucentGradients: the slowest file of the test corpus, imported with its
+// painted area. BM_SvgTranslucentFades: n discs under highlights and over shadows fading out, at
+// a count and four times it (the time should grow about as the discs).
 // BM_Ai200k: a 200 KB AI file (compound paths, colours, clip groups) read as imported (first
 // argument 1) or by our own reader alone (0, the reader before Ghostscript and MuPDF): the first
 // should stay within twice the second. With two placed EPS files (second argument 1) each is a
@@ -387,6 +390,42 @@ void BM_SvgStackedTranslucentSquares(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SvgStackedTranslucentSquares)->ArgsProduct({{80, 320}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The slowest file of the test corpus, imported with its painted area: 87 elements filled by 40
+// translucent gradients laid over each other.
+void BM_SvgCorpusTranslucentGradients(benchmark::State& state)
+{
+    const QByteArray d = ReadAll(QStringLiteral(TOLVEX_CORPUS_DIR "/translucent-gradients.svg"));
+    if (d.isEmpty())
+        state.SkipWithError("no corpus file");
+    ImportEachRun(state, d, QStringLiteral("gradients.svg"), true);
+}
+BENCHMARK(BM_SvgCorpusTranslucentGradients)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// n discs, each under a white highlight fading out and over a black shadow fading out (radial
+// gradients, translucent), strewn so each crosses a few neighbours, at a count and four times it
+// over four times the area: the time should grow about as the discs (at most about eight times).
+void BM_SvgTranslucentFades(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    const QByteArray size = QByteArray::number(side * 10 + 20);
+    QByteArray d = "<svg xmlns='http://www.w3.org/2000/svg' width='" + size + "mm' height='" + size + "mm' viewBox='0 0 "
+                   + size + " " + size + "'><defs>"
+                   "<radialGradient id='hi'><stop offset='0' stop-color='#fff' stop-opacity='0.9'/>"
+                   "<stop offset='1' stop-color='#fff' stop-opacity='0'/></radialGradient>"
+                   "<radialGradient id='lo'><stop offset='0' stop-color='#000' stop-opacity='0.6'/>"
+                   "<stop offset='1' stop-color='#000' stop-opacity='0'/></radialGradient></defs>\n";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray x = QByteArray::number(10 + (i % side) * 10 + 3 * std::sin(i * 1.7), 'f', 3);
+        const QByteArray y = QByteArray::number(10 + (i / side) * 10 + 3 * std::cos(i * 2.3), 'f', 3);
+        d += "<circle cx='" + x + "' cy='" + y + "' r='9' fill='url(#lo)'/><circle cx='" + x + "' cy='" + y
+             + "' r='7' fill='#48c'/><circle cx='" + x + "' cy='" + y + "' r='6' fill='url(#hi)'/>\n";
+    }
+    ImportEachRun(state, d + "</svg>\n", QStringLiteral("fades.svg"), true);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SvgTranslucentFades)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ReadFormatData(benchmark::State& state, VecFormat format, const QByteArray& data)
 {

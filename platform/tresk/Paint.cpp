@@ -666,15 +666,13 @@ Paths FromTop(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, co
     return pic.Dark(step);
 }
 
-// The area regions laid in order (taken) leave not white: each element laid over what lies
-// beneath it, a group painted as one picture first and laid at its opacity. Runs of opaque
-// elements that mark for good or cut are laid at once.
-Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
-                const std::function<void(double)>& step)
+// How a picture is laid: from the bottom up or from the top down.
+enum LayOrder { LAY_CHOOSE = -1, LAY_BOTTOM_UP = 0, LAY_TOP_DOWN = 1 };
+
+// The reach after each element, from the last one back: only translucent layers count.
+std::vector<Reach> ReachAfter(const std::vector<nc_Fill>& fills, const std::vector<char>& kinds, const std::vector<size_t>& ends)
 {
-    const size_t n = regions.size();
-    const std::vector<size_t> ends = GroupEnds(kinds);
-    // The reach after each element, from the last one back: only translucent layers count.
+    const size_t n = fills.size();
     std::vector<Reach> after(n + 1);
     std::vector<long> owner(n, -1);   // the top-level group an element lies in
     for (size_t k = 0; k < n; ++k)
@@ -693,10 +691,17 @@ Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
             after[k] = after[k + 1].Before(fills[k], fills[k].a);
         }
     }
-    // Laid from the bottom up, what stays marked for good is set apart; where a good share of
-    // the elements could still be lightened by veils laid later, the picture is laid from the
-    // top down: from the bottom up, each veil would meet every colour left beneath it (the
-    // elements marked for good, laid from the top, are settled at once by what they meet).
+    return after;
+}
+
+// Laid from the bottom up, what stays marked for good is set apart; where a good share of the
+// elements could still be lightened by veils laid later, the picture is laid from the top down:
+// from the bottom up, each veil would meet every colour left beneath it (the elements marked
+// for good, laid from the top, are settled at once by what they meet). Both give one area.
+LayOrder ChooseOrder(const std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
+                     const std::vector<Reach>& after)
+{
+    const size_t n = regions.size();
     size_t open = 0, areas = 0;
     bool groups = false;
     for (size_t k = 0; k < n; ++k) {
@@ -707,7 +712,22 @@ Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
         const bool page = fills[k].a >= 1.0 && SameColour(fills[k], nc_Fill(true));
         open += !page && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(true))) && !after[k + 1].Keeps(Blend(fills[k], nc_Fill(false)));
     }
-    if (!groups && 4 * open > areas)
+    return !groups && 4 * open > areas ? LAY_TOP_DOWN : LAY_BOTTOM_UP;
+}
+
+// The area regions laid in order (taken) leave not white: each element laid over what lies
+// beneath it, a group painted as one picture first and laid at its opacity. Runs of opaque
+// elements that mark for good or cut are laid at once. order: as chosen for a whole picture
+// this is part of (the top down only without groups), else chosen here.
+Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
+                const std::function<void(double)>& step, LayOrder order = LAY_CHOOSE)
+{
+    const size_t n = regions.size();
+    const std::vector<size_t> ends = GroupEnds(kinds);
+    const std::vector<Reach> after = ReachAfter(fills, kinds, ends);
+    if (order == LAY_CHOOSE)
+        order = ChooseOrder(regions, fills, kinds, after);
+    if (order == LAY_TOP_DOWN && std::all_of(kinds.begin(), kinds.end(), [](char k) { return k == ITEM_AREA; }))
         return FromTop(regions, fills, step);
     CPicture pic(true);
     std::vector<Paths> run;
@@ -749,12 +769,12 @@ Paths Composite(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
 // colour alone; once one is translucent or a group is painted on its own, what lies beneath
 // counts.
 Paths Layers(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
-             const std::function<void(double)>& step)
+             const std::function<void(double)>& step, LayOrder order = LAY_CHOOSE)
 {
     std::vector<char> clear(regions.size());
     for (size_t k = 0; k < regions.size(); ++k) {
         if (kinds[k] != ITEM_AREA || (fills[k].a > 0.0 && fills[k].a < 1.0))
-            return Composite(regions, fills, kinds, step);
+            return Composite(regions, fills, kinds, step, order);
         if (!(fills[k].a > 0.0))
             regions[k].clear();
         clear[k] = fills[k].IsWhite();
@@ -766,8 +786,10 @@ Paths Layers(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, con
 // so a picture of many elements is painted tile by tile, each tile holding the elements that
 // reach into it cut to its edges.
 constexpr size_t TILE_ITEMS = 64;
-// An element reaching into more tiles than this many times the elements (large plates under
-// small marks) is painted whole.
+// The elements may reach into this many times as many tiles as they are, at most: where they
+// reach further (elements wide for the tiles, fades split into many bands) the tiles of a picture
+// laid from the top down are made larger, any other picture is painted whole, and so is one
+// whose elements each reach across it.
 constexpr size_t TILE_SHARE = 4;
 
 // The union of clean areas that overlap only at their edges: loops of one whose boxes meet
@@ -809,8 +831,8 @@ size_t ZOrder(size_t i, size_t j)
     return z;
 }
 
-// The picture painted tile by tile; false (out untouched) when the elements reach into too
-// many tiles or are too few to gain from it.
+// The picture painted tile by tile; false (out untouched) when the elements are too few to gain
+// from it or each reaches across the picture.
 bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, const std::vector<char>& kinds,
                 const std::function<void(double)>& step, Paths& out)
 {
@@ -830,19 +852,31 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
         all = first ? boxes[k] : BoxAround(all, boxes[k]);
         first = false;
     }
-    const cInt w = std::max<cInt>(1, (all.right - all.left) / cInt(side) + 1);
-    const cInt h = std::max<cInt>(1, (all.bottom - all.top) / cInt(side) + 1);
+    // Each tile is laid as the whole picture would be: a tile holds fewer of the veils laid over
+    // its elements and might take its order for the other, far dearer one.
+    const std::vector<size_t> ends = GroupEnds(kinds);
+    const LayOrder lay = ChooseOrder(regions, fills, kinds, ReachAfter(fills, kinds, ends));
+    cInt w = 1, h = 1;
     const auto column = [&](cInt x) { return size_t(std::min<cInt>(cInt(side) - 1, (x - all.left) / w)); };
     const auto row = [&](cInt y) { return size_t(std::min<cInt>(cInt(side) - 1, (y - all.top) / h)); };
     size_t reach = 0;
-    for (size_t k = 0; k < n; ++k)
-        if (!regions[k].empty())
-            reach += (column(boxes[k].right) - column(boxes[k].left) + 1) * (row(boxes[k].bottom) - row(boxes[k].top) + 1);
-    if (reach > TILE_SHARE * n)
-        return false;
+    for (;; side /= 2) {
+        if (side < 2)
+            return false;
+        w = std::max<cInt>(1, (all.right - all.left) / cInt(side) + 1);
+        h = std::max<cInt>(1, (all.bottom - all.top) / cInt(side) + 1);
+        reach = 0;
+        for (size_t k = 0; k < n; ++k)
+            if (!regions[k].empty())
+                reach += (column(boxes[k].right) - column(boxes[k].left) + 1) * (row(boxes[k].bottom) - row(boxes[k].top) + 1);
+        if (reach <= TILE_SHARE * n)
+            break;
+        // Laid from the bottom up, the whole picture meets only what boxes meet: no gain.
+        if (lay != LAY_TOP_DOWN)
+            return false;
+    }
     // A tile holds the bounds of the groups its elements lie in, in their places among them:
     // the group each element lies in (innermost), and the group each group lies in.
-    const std::vector<size_t> ends = GroupEnds(kinds);
     std::vector<long> holder(n, -1);
     {
         std::vector<size_t> open;
@@ -891,7 +925,7 @@ bool PaintTiles(std::vector<Paths>& regions, const std::vector<nc_Fill>& fills, 
                 partFills.push_back(fills[k]);
                 partKinds.push_back(kinds[k]);
             }
-            tiles[t] = Layers(part, partFills, partKinds, [&](double work) { step(work * double(n) / double(reach)); });
+            tiles[t] = Layers(part, partFills, partKinds, [&](double work) { step(work * double(n) / double(reach)); }, lay);
         }
     out = UniteTiles(tiles, 0, tiles.size());
     return true;

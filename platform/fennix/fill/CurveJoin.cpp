@@ -63,7 +63,7 @@ bool IsCurve(const CEntity* e)
 
 CCurveJoin::CCurveJoin(std::vector<CEntity*> ents, double tol, CCurveJoinClient* client)
     : m_ents(std::move(ents)), m_present(m_ents.size(), 1), m_dTol(std::isfinite(tol) ? std::max(tol, MIN_TOL) : MIN_TOL),
-      m_dCell(m_dTol), m_pClient(client), m_changed(m_ents.size(), 0)
+      m_dCell(m_dTol), m_pClient(client), m_cells(m_ents.size()), m_changed(m_ents.size(), 0)
 {
     for (int i = 0; i < GetCount(); ++i)
         if (IsCurve(m_ents[size_t(i)]))
@@ -72,7 +72,17 @@ CCurveJoin::CCurveJoin(std::vector<CEntity*> ents, double tol, CCurveJoinClient*
 
 void CCurveJoin::Take(int i)
 {
+    if (m_present[size_t(i)])
+        Leave(i);
     m_present[size_t(i)] = 0;
+}
+
+void CCurveJoin::Leave(int i)
+{
+    for (const CellKey key : m_cells[size_t(i)])
+        if (const auto it = m_grid.find(key); it != m_grid.end())
+            --it->second.live;
+    m_cells[size_t(i)].clear();
 }
 
 bool CCurveJoin::CellOf(const Pt2d& p, std::int64_t& cx, std::int64_t& cy) const
@@ -93,17 +103,21 @@ CCurveJoin::CellKey CCurveJoin::Key(std::int64_t cx, std::int64_t cy)
 
 void CCurveJoin::Index(int i)
 {
+    // A curve grown in place leaves its old ends where they lie: they no longer count.
+    Leave(i);
     const Ends ends = EndsOf(m_ents[size_t(i)]);
     for (const Pt2d& p : {ends.s, ends.e}) {
         std::int64_t cx, cy;
         if (!CellOf(p, cx, cy))
             continue;
-        Cell& cell = m_grid[Key(cx, cy)];
+        const CellKey key = Key(cx, cy);
+        Cell& cell = m_grid[key];
         Insert(cell, {i, p});
-        if (cell.fine && !AddFine(*cell.fine, {i, p})) {
+        ++cell.live;
+        m_cells[size_t(i)].push_back(key);
+        // Off the finer grid: it is made again over the ends as they are when next searched.
+        if (cell.fine && !AddFine(*cell.fine, {i, p}))
             cell.fine.reset();
-            cell.mixed = true;
-        }
     }
 }
 
@@ -119,21 +133,31 @@ void CCurveJoin::Insert(Slot& slot, const EndPt& ep)
         v.insert(at, ep);
 }
 
-void CCurveJoin::MakeFine(Cell& cell, std::int64_t cx, std::int64_t cy)
+void CCurveJoin::MakeFine(Cell& cell)
 {
-    auto f = std::make_unique<Fine>();
-    f->x0 = double(cx) * m_dCell;
-    f->y0 = double(cy) * m_dCell;
-    f->side = std::max(2, int(std::ceil(std::sqrt(double(cell.ends.size() - cell.head)))));
-    f->sub = m_dCell / f->side;
-    f->squares.resize(size_t(f->side) * size_t(f->side));
-    for (size_t k = cell.head; k < cell.ends.size(); ++k) {
-        const EndPt& ep = cell.ends[k];
-        if (m_present[size_t(ep.ent)] && !AddFine(*f, ep)) {
-            cell.mixed = true;
-            return;
-        }
+    // Over the box of the ends present, whatever part of the cell they crowd into (and ends of
+    // another cell that shares the key): about one end to a square.
+    cell.ends.erase(cell.ends.begin(), cell.ends.begin() + std::ptrdiff_t(cell.head));
+    cell.head = 0;
+    std::erase_if(cell.ends, [this](const EndPt& ep) { return !m_present[size_t(ep.ent)]; });
+    if (cell.ends.size() <= CROWDED)
+        return;
+    Pt2d lo = cell.ends.front().pt, hi = lo;
+    for (const EndPt& ep : cell.ends) {
+        lo = Pt2d(std::min(lo.x, ep.pt.x), std::min(lo.y, ep.pt.y));
+        hi = Pt2d(std::max(hi.x, ep.pt.x), std::max(hi.y, ep.pt.y));
     }
+    auto f = std::make_unique<Fine>();
+    f->x0 = lo.x;
+    f->y0 = lo.y;
+    f->side = std::max(2, int(std::ceil(std::sqrt(double(cell.ends.size())))));
+    // Ends all at one point still need squares of some size.
+    f->sub = std::max({hi.x - lo.x, hi.y - lo.y, m_dCell * 1e-6}) / f->side;
+    f->made = cell.ends.size();
+    f->squares.resize(size_t(f->side) * size_t(f->side));
+    for (const EndPt& ep : cell.ends)
+        if (!AddFine(*f, ep))
+            return;
     cell.fine = std::move(f);
 }
 
@@ -167,10 +191,17 @@ void CCurveJoin::ScanSlot(Slot& slot, int i, const Pt2d& s, const Pt2d& e, int& 
         // In list order: past an end that meets exactly, none can come nearer.
         if (best >= 0 && bestDist == 0.0 && j > best)
             break;
-        if (!m_present[size_t(j)])
+        if (!m_present[size_t(j)]) {
             ++gone;
-        if (j <= i || !IsCandidate(j) || m_ents[size_t(j)]->GetPen() != a->GetPen())
             continue;
+        }
+        // This end lies too far from both (the curve's other end is judged where it lies; an
+        // end a curve grown in place left behind is none of its ends): its curve is not read.
+        if (j <= i || !(std::min(s.Distance(v[k].pt), e.Distance(v[k].pt)) <= (best >= 0 ? bestDist : m_dTol)))
+            continue;
+        if (!IsCandidate(j) || m_ents[size_t(j)]->GetPen() != a->GetPen())
+            continue;
+        ++m_nLooks;
         double d[4];
         Distances(ea, EndsOf(m_ents[size_t(j)]), d);
         const double n = Nearest(d);
@@ -191,6 +222,12 @@ void CCurveJoin::ScanSlot(Slot& slot, int i, const Pt2d& s, const Pt2d& e, int& 
 
 void CCurveJoin::ScanFine(Fine& f, const Pt2d& p, int i, const Pt2d& s, const Pt2d& e, int& best, double& bestDist)
 {
+    // Every end of the grid lies farther than the nearest found (or the tolerance).
+    const double span = (f.side + 2) * f.sub;
+    const double gapX = std::max({f.x0 - f.sub - p.x, p.x - (f.x0 - f.sub + span), 0.0});
+    const double gapY = std::max({f.y0 - f.sub - p.y, p.y - (f.y0 - f.sub + span), 0.0});
+    if (std::hypot(gapX, gapY) > (best >= 0 ? bestDist : m_dTol) + 1e-9 * m_dCell)
+        return;
     // p's square on the finer grid (outside it when p lies in a neighbouring cell).
     const double fx = std::floor((p.x - f.x0) / f.sub), fy = std::floor((p.y - f.y0) / f.sub);
     const double lim = 2.0 * f.side;
@@ -244,8 +281,13 @@ int CCurveJoin::SearchGrid(int i, const Pt2d& s, const Pt2d& e)
             if (best >= 0 && std::hypot(gapX, gapY) > bestDist + 1e-9 * m_dCell)
                 continue;
             Cell& cell = it->second;
-            if (!cell.fine && !cell.mixed && cell.ends.size() - cell.head > CROWDED)
-                MakeFine(cell, cx + dx, cy + dy);
+            if (cell.live == 0)
+                continue;
+            // Thinned out: made again over the ends left.
+            if (cell.fine && 4 * cell.live < cell.fine->made)
+                cell.fine.reset();
+            if (!cell.fine && cell.ends.size() - cell.head > CROWDED)
+                MakeFine(cell);
             if (cell.fine)
                 ScanFine(*cell.fine, p, i, s, e, best, bestDist);
             else
@@ -300,7 +342,7 @@ int CCurveJoin::Join(int i)
         Distances(ea, EndsOf(b), d);
         if (Nearest(d) > m_dTol)
             break;
-        m_present[size_t(j)] = 0;
+        Take(j);
         if (!m_changed[size_t(i)]) {
             m_changed[size_t(i)] = 1;
             if (m_pClient)

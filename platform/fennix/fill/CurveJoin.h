@@ -17,7 +17,9 @@
 // curves or a hundred thousand, and returns the curve a scan of the whole list would; ends
 // that all meet at one point (a star of lines) cost no more, as a cell keeps its ends in list
 // order and drops the curves gone from it, and ends crowded within the tolerance of each other
-// are looked for on a finer grid of the crowded cell, nearest first. A join
+// are looked for on a finer grid over the crowded ends, nearest first, made again as they
+// thin out; a cell whose curves are all gone is passed over. An end is judged by its own point
+// before its curve is read. A join
 // costs the joined curve's sections, not the growing curve's: its box is made once when its
 // joining ends, and a reversal of it is carried as a flag until then, so a curve grown from N
 // pieces costs about N, in whatever order or direction they come.
@@ -63,6 +65,8 @@ public:
     static constexpr int GOON_EVERY = 1024;
     void SetGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
     bool IsStopped() const { return m_bStopped; }
+    // The curves whose ends the searches have read so far: their costly work.
+    long long GetLooks() const { return m_nLooks; }
     // Joins the open curves of the list in its order, each with the nearest present curves after
     // it, and closes a curve whose ends come to meet; closed curves are left as they are. For
     // each entry, the entry that holds it now (its own place when it was not joined into
@@ -86,25 +90,27 @@ private:
         std::vector<EndPt> ends;
         size_t head = 0;
     };
-    // A crowded cell's ends again, on a finer grid of side x side squares from (x0, y0): the
-    // nearest end is then looked for ring by ring around the point, not among all of the cell's.
+    // A crowded cell's ends again, on a finer grid of side x side squares from (x0, y0) over the
+    // box of its ends when made: the nearest end is then looked for ring by ring around the
+    // point, not among all of the cell's.
     struct Fine
     {
         double x0 = 0, y0 = 0, sub = 0;
         int side = 0;
+        size_t made = 0;   // the ends present when it was made
         std::vector<Slot> squares;
     };
     struct Cell : Slot
     {
         std::unique_ptr<Fine> fine;
-        bool mixed = false;   // holds ends of another cell too (a shared key): no finer grid
+        size_t live = 0;   // ends of present curves at their present place
     };
     // Looks at the ends of one list for the nearest candidate (best, bestDist), stopping where
     // none later can be nearer; drops the ends of curves gone now and then.
     void ScanSlot(Slot& slot, int i, const Pt2d& s, const Pt2d& e, int& best, double& bestDist);
     // The same over a crowded cell's finer grid, nearest squares to p first.
     void ScanFine(Fine& fine, const Pt2d& p, int i, const Pt2d& s, const Pt2d& e, int& best, double& bestDist);
-    void MakeFine(Cell& cell, std::int64_t cx, std::int64_t cy);
+    void MakeFine(Cell& cell);
     // Adds the end to its square; false when it lies off the finer grid.
     static bool AddFine(Fine& f, const EndPt& ep);
     // Into the list in list order.
@@ -116,6 +122,8 @@ private:
     bool CellOf(const Pt2d& p, std::int64_t& cx, std::int64_t& cy) const;
     static CellKey Key(std::int64_t cx, std::int64_t cy);
     void Index(int i);
+    // Curve i leaves the list: its ends no longer count in their cells.
+    void Leave(int i);
     // The present candidate after i whose nearest end lies within the tolerance of s or e, the
     // nearest such, ties to the lower index; -1 when none. Drops the ends of curves gone.
     int SearchGrid(int i, const Pt2d& s, const Pt2d& e);
@@ -126,8 +134,11 @@ private:
     double m_dCell;
     CCurveJoinClient* m_pClient;
     std::unordered_map<CellKey, Cell> m_grid;
+    // The cells each curve's present ends lie in (a curve grown in place moves them).
+    std::vector<std::vector<CellKey>> m_cells;
     std::vector<char> m_changed;
     std::function<bool()> m_goOn;
     long long m_nSteps = 0;
+    long long m_nLooks = 0;
     bool m_bStopped = false;
 };

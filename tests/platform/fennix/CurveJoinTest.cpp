@@ -226,6 +226,42 @@ TEST(CurveJoinTest, EndsCrowdedAtOnePointJoinAsAScanJoinsThem)
     }
 }
 
+// Lines from a hub, each its own curve, in any order, joined in list order as auto connect
+// joins them: the curves the searches read grow about as the lines, whether the hub ends meet
+// at one point or lie scattered within the tolerance of it (and so crowd a few cells that thin
+// out as they join).
+TEST(CurveJoinTest, AStarCostsAboutItsLinesWhereverItsHubEndsLie)
+{
+    const double tol = 0.01;
+    for (const double scatter : {0.0, 0.003}) {
+        SCOPED_TRACE(testing::Message() << "scatter " << scatter);
+        long long looks[2] = {};
+        for (const int n : {2500, 10000}) {
+            std::mt19937 rng(3);
+            std::uniform_real_distribution<double> near(-scatter, scatter);
+            std::vector<std::unique_ptr<CEntCurve2d>> lines;
+            std::vector<CEntity*> list;
+            for (int k = 0; k < n; ++k) {
+                lines.push_back(std::make_unique<CEntCurve2d>(Pt2d(near(rng), near(rng)), Pt2d(1 + (k % 100) * 0.5, (k / 100) * 0.5)));
+                list.push_back(lines.back().get());
+            }
+            std::shuffle(list.begin(), list.end(), rng);
+            Recorder rec;
+            CCurveJoin join(list, tol, &rec);
+            for (int i = 0; i < join.GetCount(); ++i)
+                if (join.IsPresent(i)) {
+                    join.Take(i);
+                    join.Join(i);
+                }
+            EXPECT_EQ(rec.removed.size(), size_t(n / 2));
+            looks[n == 10000] = join.GetLooks();
+            // An end too far is judged by its own point: about one curve read for each join.
+            EXPECT_LT(join.GetLooks(), 2 * n);
+        }
+        EXPECT_LT(looks[1], 6 * looks[0]);
+    }
+}
+
 // A curve grown from pieces costs the pieces: its box is made once, however many join it and
 // whichever of its ends they join, and it comes out as joining piece by piece makes it.
 TEST(CurveJoinTest, ALongCurveIsBoxedOnceAndJoinsAsPieceByPiece)

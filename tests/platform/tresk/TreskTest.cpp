@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -813,6 +814,29 @@ unsigned long long PaintWork(const std::vector<nc_PaintItem>& items, std::vector
     return nc_PaintWork() - before;
 }
 
+using Picture = std::function<void(int, std::vector<CSectChain>&, std::vector<nc_PaintItem>&, std::vector<std::vector<Pt2d>>&)>;
+
+// The work of painting the picture of n and of 4n, the first one's area held against the
+// composited picture at the points of a grid over [lo, hi] in both axes.
+std::array<unsigned long long, 2> WorkAtFourTimes(int n, const Picture& make, double lo, double hi, double step)
+{
+    std::array<unsigned long long, 2> work{};
+    std::vector<std::vector<Pt2d>> area;
+    for (const int size : {n, 4 * n}) {
+        std::vector<CSectChain> chains;
+        std::vector<nc_PaintItem> items;
+        std::vector<std::vector<Pt2d>> shapes;
+        make(size, chains, items, shapes);
+        work[size != n] = PaintWork(items, area);
+        if (size == n) {
+            int checked = 0;
+            EXPECT_EQ(WrongPoints(items, shapes, area, lo, hi, step, checked), 0);
+            EXPECT_GT(checked, 10000);
+        }
+    }
+    return work;
+}
+
 } // namespace
 
 // Translucent groups meet only the groups their boxes meet: four times the groups cost about
@@ -820,21 +844,10 @@ unsigned long long PaintWork(const std::vector<nc_PaintItem>& items, std::vector
 // The picture stays as composited.
 TEST(TreskPaint, TranslucentGroupsCostAsTheyMeet)
 {
-    unsigned long long work[2] = {};
-    std::vector<std::vector<Pt2d>> area;
-    for (const int n : {64, 256}) {
-        std::vector<CSectChain> chains;
-        std::vector<nc_PaintItem> items;
-        std::vector<std::vector<Pt2d>> shapes;
-        GroupGrid(n, false, chains, items, shapes);
-        work[n == 256] = PaintWork(items, area);
-        if (n == 64) {
-            int checked = 0;
-            EXPECT_EQ(WrongPoints(items, shapes, area, -0.5, 20.5, 0.157, checked), 0);
-            EXPECT_GT(checked, 10000);
-        }
-    }
+    const auto grid = [](int n, auto& chains, auto& items, auto& shapes) { GroupGrid(n, false, chains, items, shapes); };
+    const auto work = WorkAtFourTimes(64, grid, -0.5, 20.5, 0.157);
     EXPECT_LT(work[1], 6 * work[0]);
+    std::vector<std::vector<Pt2d>> area;
     // The grid of 256 in two halves apart, and each half alone.
     std::vector<CSectChain> chains;
     std::vector<nc_PaintItem> items, leftItems, rightItems;
@@ -849,6 +862,46 @@ TEST(TreskPaint, TranslucentGroupsCostAsTheyMeet)
     const unsigned long long apart = PaintWork(items, area);
     EXPECT_LE(apart, PaintWork(leftItems, leftArea) + PaintWork(rightItems, rightArea));
     EXPECT_EQ(area.size(), leftArea.size() + rightArea.size());
+}
+
+namespace {
+
+// n discs on a grid 6 apart, each moved a little so it crosses its neighbours: a shadow fading
+// out (40 concentric black discs at 2%), a grey disc and a highlight fading out (40 concentric
+// white discs at 3%), as a file's radial fades are laid band by band.
+void FadeGrid(int n, std::vector<CSectChain>& chains, std::vector<nc_PaintItem>& items, std::vector<std::vector<Pt2d>>& shapes)
+{
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    chains.reserve(size_t(81 * n));
+    for (int g = 0; g < n; ++g) {
+        const double x = (g % side) * 6.0 + std::sin(g * 1.7), y = (g / side) * 6.0 + std::cos(g * 2.3);
+        const auto disc = [&](double r, const nc_Fill& fill) {
+            std::vector<Pt2d> pts;
+            for (int i = 0; i < 24; ++i)
+                pts.emplace_back(x + r * std::cos(i * kPi / 12), y + r * std::sin(i * kPi / 12));
+            std::vector<Pt2d> closed = pts;
+            closed.push_back(pts.front());
+            chains.push_back(Polyline(closed, 1));
+            items.push_back({{&chains.back()}, NC_PAINT_NONZERO, fill, {}});
+            shapes.push_back(pts);
+        };
+        for (int k = 0; k < 40; ++k)
+            disc(5.0 - 0.06 * k, nc_Fill(0, 0, 0, 0.02));
+        disc(2.5, nc_Fill(0.6, 0.6, 0.6, 1.0));
+        for (int k = 0; k < 40; ++k)
+            disc(2.4 - 0.05 * k, nc_Fill(1, 1, 1, 0.03));
+    }
+}
+
+} // namespace
+
+// Fades laid band by band over each other, each crossing its neighbours' (many translucent
+// elements, each wide for the tiles a picture of their number is painted in): four times the
+// fades cost about four times the work, and the picture stays as composited.
+TEST(TreskPaint, FadesOverEachOtherCostAsTheirNumber)
+{
+    const auto work = WorkAtFourTimes(16, FadeGrid, -5.0, 25.0, 0.2);
+    EXPECT_LT(work[1], 6 * work[0]);
 }
 
 // Groups nested far beyond any file's depth (a damaged document) paint without exhausting the
