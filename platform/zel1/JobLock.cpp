@@ -431,7 +431,9 @@ QString SplitNameHeldElsewhere(const QString& docPath)
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
         const QString path = dir.filePath(name);
         const QString other = gf_JobFileId(path);
-        if (!other.isEmpty() && other != id && gf_FileLockedElsewhere(path) && gf_OfOneFile(other, id, {dir.path()}))
+        // Only a name of the job is asked for its lock: asking opens the file for writing, which
+        // sync tools and other clients see as a write.
+        if (!other.isEmpty() && other != id && gf_OfOneFile(other, id, {dir.path()}) && gf_FileLockedElsewhere(path))
             return path;
     }
     return QString();

@@ -42,6 +42,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -718,6 +719,7 @@ bool RemoveRecord(const QString& path, const QByteArray& key, const QString& sav
     if (!QFile::remove(path) && QFileInfo::exists(path))
         Retire(key);
     QFile::remove(PointerFor(path));
+    // Read names only a copy of this record (Read): a name from disk reaches no other file.
     if (read && !left.copyName.isEmpty())
         QFile::remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
     return true;
@@ -745,10 +747,13 @@ QStringList RecordsFor(const QString& docPath, const CFennix* doc)
     const QDir state(StateDir());
     for (const QString& name : state.entryList(runs, files))
         add(state.filePath(name));
+    // A pointer names a record beside a document: nothing else is one.
     for (const QString& name : state.entryList({QStringLiteral("*.where")}, files)) {
-        QFile f(state.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            add(QString::fromUtf8(f.read(4096)));
+        QByteArray data;
+        if (!ReadPlainFile(state.filePath(name), MAX_POINTER_BYTES, data) || data.size() > MAX_POINTER_BYTES)
+            continue;
+        if (const QString path = QString::fromUtf8(data); QDir::isAbsolutePath(path) && path.endsWith(QStringLiteral(".run")))
+            add(path);
     }
     return out;
 }
@@ -926,6 +931,16 @@ QString RangesText(const std::vector<UsedRange>& ranges, const QStringList& carr
 
 constexpr qint64 NS_PER_MS = 1000000;
 
+// A time read from a record or a note (ms) in ns, held to what a qint64 takes: a forged or
+// damaged time is far past or far ahead, never another time.
+qint64 MsToNs(qint64 ms)
+{
+    qint64 ns = 0;
+    if (__builtin_mul_overflow(ms, NS_PER_MS, &ns))
+        return ms < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return ns;
+}
+
 // Whether a file of content hash in folders, other than the file at self, made between began
 // and ended and not the job's own file (jobId), stands there.
 // (began and ended in ns since the epoch.)
@@ -1002,7 +1017,7 @@ bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob)
     const QSet<QByteArray> copies =
         job.isEmpty() ? QSet<QByteArray>()
                       : CopiesMadeBetween({QFileInfo(job).absolutePath()}, DocFile(job), QByteArray(),
-                                          left.began * NS_PER_MS, FileClockNs(), note.jobId);
+                                          MsToNs(left.began), FileClockNs(), note.jobId);
     std::vector<bool> open;
     for (const QByteArray& hash : hashes)
         open.push_back(copies.contains(hash));
@@ -1067,7 +1082,7 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
         const qint64 ended = BornNs(path);
         if (ended <= since || !ReadNote(path, note))
             continue;
-        const qint64 began = note.began * NS_PER_MS;
+        const qint64 began = MsToNs(note.began);
         // Made before those values were used, or the job's own file: it carries none of them.
         // Made after they were saved in the job's file, it is a copy of one that carries them
         // only while such a one stands beside it or the job.
@@ -1174,7 +1189,7 @@ std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArr
     const QStringList dirs = FollowsDirs({QFileInfo(docPath).absolutePath()});
     for (const UsedNote& note : notes) {
         if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
-            || note.held == hash || DocFile(note.job) != self || born < note.began * NS_PER_MS)
+            || note.held == hash || DocFile(note.job) != self || born < MsToNs(note.began))
             continue;
         // A save of the job since wrote it there: a later version, which its notes settled on.
         if (FollowsIn(id, note.jobId, dirs))
@@ -2565,8 +2580,11 @@ bool CRunRecord::Read(const QString& path, Left& out, bool withCopy)
     if (!ReadPlainFile(path, MAX_RECORD_BYTES, data) || data.size() > MAX_RECORD_BYTES
         || !runbytes::ReadRecord(data, out, run))
         return false;
-    // A copy gone or damaged leaves the record naming no job, as one whose copy could not be
-    // made: its values stay used.
+    // A name of another pattern is no copy of this record: nothing reads or removes the file it
+    // names. A copy gone or damaged leaves the record naming no job, as one whose copy could not
+    // be made: its values stay used.
+    if (!IsCopyOf(out.copyName, QFileInfo(path).fileName()))
+        out.copyName.clear();
     if (!run.copyName.isEmpty() && withCopy && (out.copy = ReadCopy(path, run.copyName, run.copySize, run.copyCrc)).isEmpty())
         out.diskHash.clear();
     return true;

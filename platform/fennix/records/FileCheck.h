@@ -46,8 +46,13 @@ bool gf_FileChangedOnDisk(const QString& path);
 // noted, gone, or changed since).
 QByteArray gf_NotedContentHash(const QString& path);
 // The file at path as the kernel knows it: its device, inode and when it was made, which stay
-// its own when it is renamed or moved within its file system (empty: none there).
+// its own when it is renamed, moved within its file system or linked (empty: none there). Where
+// the file system keeps no birth times, the inode's generation stands for when it was made
+// (where it keeps none either, a file made anew in a reused inode is not told apart).
 QString gf_FileIdentity(const QString& path);
+// Whether birth times are read where the file system keeps them (a test takes them away as a
+// file system without them does); the setting before is returned.
+bool gf_SetFileBirthTimesRead(bool read);
 // gf_FileIdentity of the file at path when it was noted last (empty: never noted).
 QString gf_NotedFileId(const QString& path);
 // Where the file noted at path stands now that it left path, renamed in its folder (empty:
