@@ -514,8 +514,9 @@ bool gf_MayWriteJob(const QString& path, const std::function<int(const QString&,
     // would hold values that run has marked since as not yet used.
     if (CJobLock::IsHeldElsewhere(path)) {
         box(CJobLock::HeldElsewhereText(path) + QLatin1Char('\n')
-                + gf_Str(QStringLiteral("FILE_JOBMARKEDNOSAVE"),
-                         QStringLiteral("It is not saved over while that run goes on: save it under another name.")),
+                + gf_Str(QStringLiteral("FILE_JOBHELDNOSAVE"),
+                         QStringLiteral("It is not saved over while that program holds it: save it under another "
+                                        "name.")),
             MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

@@ -372,6 +372,9 @@ using UsedNote = runbytes::EndedNote;
 struct LeftOnDoc : CFennix::Session
 {
     QSet<QString> refused;
+    // Of those, the values a run that did not finish may have marked (the board went on): the
+    // operator is told why each is refused, and an orderly run's are no such values.
+    QSet<QString> unfinished;
     std::vector<Kept> kept;
     QSet<QString> told;   // RecordId
     // The records refused (told), which a run on their job carries on and replaces.
@@ -1482,8 +1485,11 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         LeftOnDoc* on = LeftOn(doc, true);
         broughtBack = broughtBack || on->broughtBack;
         another = broughtBack || !on->refusedRecords.empty();
-        for (const UsedRange& u : ranges)
+        for (const UsedRange& u : ranges) {
             on->refused.unite(u.values);
+            if (!live && !left.ended)
+                on->unfinished.unite(u.values);
+        }
         for (const QString& v : left.refused)
             on->refused.insert(v);
         on->told.insert(RecordId(path, left.key));
@@ -1511,8 +1517,9 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
                                        "marks them."))
                      .arg(job);
     else if (left.ended)
-        lines << gf_Str(QStringLiteral("MARKSTR_OTHERMARKED"),
-                        QStringLiteral("Another program marked this job (%1), and the document is not as that run "
+        // Which program ran it the record does not say: this one's own runs end so too.
+        lines << gf_Str(QStringLiteral("MARKSTR_ENDEDMARKED"),
+                        QStringLiteral("A run that ended marked this job (%1), and the document is not as that run "
                                        "left it: the values that run used stay used and no part marks them."))
                      .arg(job);
     else if (another)
@@ -1695,6 +1702,8 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
                     for (const QString& v : t->values) {
                         on->refused.insert(v);
                         inFlight.insert(v);
+                        if (!left.ended)
+                            on->unfinished.insert(v);
                     }
             if (left.ended) {
                 if (gf_TakeRunningValues(r.live, r.stood.get())) {
@@ -3164,9 +3173,13 @@ QString gf_RefusedValueNote(const CFennix* doc, const QString& value)
 {
     if (!gf_LeftRunRefuses(doc, value))
         return QString();
-    return gf_Str(QStringLiteral("MARKSTR_REFUSEDVALUE"),
-                  QStringLiteral("A run that did not finish (the program or the board stopped) may have marked it, so "
-                                 "no part marks it again: set the text past it, then save the job."));
+    if (LeftOn(doc, false)->unfinished.contains(value))
+        return gf_Str(QStringLiteral("MARKSTR_REFUSEDVALUE"),
+                      QStringLiteral("A run that did not finish (the program or the board stopped) may have marked it, "
+                                     "so no part marks it again: set the text past it, then save the job."));
+    return gf_Str(QStringLiteral("MARKSTR_REFUSEDUSED"),
+                  QStringLiteral("A run of this job used it already, and the job's file does not hold that yet, so no "
+                                 "part marks it again: set the text past it, then save the job."));
 }
 
 QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse, QStringList* values)

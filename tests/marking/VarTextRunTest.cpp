@@ -6545,14 +6545,19 @@ TEST_F(HostDeathTest, AFileReplacedAfterARunRefusesEveryValueThatRunUsed)
         ASSERT_EQ(ui.texts.size(), 1);
         const QString note = ui.texts[0];
         EXPECT_TRUE(note.contains(dies ? QStringLiteral("A run of ") + Job() + QStringLiteral(" did not finish")
-                                       : QStringLiteral("Another program marked this job")))
+                                       : QStringLiteral("A run that ended marked this job (") + Job()))
             << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("Not marked again: A \"1\" to \"%1\"").arg(before.back())))
             << note.toStdString();
         // The file as it is cannot bring that run's job back.
         EXPECT_FALSE(note.contains(QStringLiteral("Open the job again"))) << note.toStdString();
-        for (const QString& v : before)
+        for (const QString& v : before) {
             EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), v)) << v.toStdString();
+            // Each refused value names its own reason: a run that ended in order is no unfinished one.
+            const QString why = gf_RefusedValueNote(fennix.get(), v);
+            EXPECT_EQ(why.startsWith(QStringLiteral("A run that did not finish")), dies) << why.toStdString();
+            EXPECT_EQ(why.startsWith(QStringLiteral("A run of this job used it already")), !dies) << why.toStdString();
+        }
         SetKind(ONE_AT_A_TIME);
         RunKind(2, 0, 0);
         for (const QString& v : MarkedValues())

@@ -194,4 +194,25 @@ TEST_F(JobLockTest, ARunsStartWritesNoFileButTheJobs)
     gf_SetFennix(nullptr);
 }
 
+// A save over a job another program holds is refused, told as that program does: one that
+// marks nothing now has no run that goes on.
+TEST_F(JobLockTest, ASaveRefusedOverAHeldJobTellsWhatTheHolderDoes)
+{
+    gf_SetFileLockCall(NoFlock);
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    while (!OtherProgramLock(other.processId()).contains("\nsleep\n"))
+        QThread::msleep(5);
+    for (const bool marking : {true, false}) {
+        SCOPED_TRACE(marking ? "marking" : "holding");
+        ASSERT_TRUE(workDir.writeFile("job.tlx.lock", OtherProgramLock(other.processId()) + (marking ? "marking\n" : "holding\n")));
+        QStringList told;
+        EXPECT_FALSE(gf_MayWriteJob(job, [&told](const QString& text, unsigned) { return told << text, IDOK; }));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].contains(QStringLiteral("is being marked by another program")), marking) << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains(QStringLiteral("run goes on"))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("save it under another name"))) << told[0].toStdString();
+    }
+}
+
 } // namespace
