@@ -1337,6 +1337,8 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     QStringList lines;
     std::optional<QSet<QString>> usedOnDoc;
     std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob, since);
+    // Past the notes of its content: those of a file put at the job's path, of a content none names.
+    const size_t firstPutAtJob = notes.size();
     QSet<QByteArray> keys;
     for (const UsedNote& note : notes)
         keys.insert(note.key);
@@ -1384,6 +1386,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
                             QStringLiteral("This file and %1 were one file, names of one job, until a save wrote one "
                                            "of them anew: runs through %1 since used values this file does not hold. "
                                            "They stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(note.job));
+        else if (i >= firstPutAtJob)
+            // Of a content none of the job's notes names: no version of the job that they know.
+            lines << gf_Str(QStringLiteral("MARKSTR_PUTATJOB"),
+                            QStringLiteral("This file was put at %1 by no save of that job, after its runs used values "
+                                           "this file does not hold: they stay used and no part marks them."))
                          .arg(QDir::toNativeSeparators(note.job));
         else if (EarlierOfJob(note, docPath, FileId(docPath), hash))
             lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),
@@ -1485,11 +1493,8 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         LeftOnDoc* on = LeftOn(doc, true);
         broughtBack = broughtBack || on->broughtBack;
         another = broughtBack || !on->refusedRecords.empty();
-        for (const UsedRange& u : ranges) {
+        for (const UsedRange& u : ranges)
             on->refused.unite(u.values);
-            if (!live && !left.ended)
-                on->unfinished.unite(u.values);
-        }
         for (const QString& v : left.refused)
             on->refused.insert(v);
         on->told.insert(RecordId(path, left.key));
@@ -1497,6 +1502,10 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         on->pending.push_back({UsedNote{left.key, left.began, left.docPath, QString(), UsedValues(left, ranges),
                                         RangesText(ranges, left.refused), false, true, {}},
                                !live, left.jobMoved});
+        // A run that did not finish may have marked them: each is told so.
+        if (!live && !left.ended)
+            for (const UsedRange& u : ranges)
+                on->unfinished.unite(u.values);
         // Another program's live record is its own to end.
         if (!live)
             on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved, left.docId});

@@ -6507,6 +6507,37 @@ TEST_F(HostDeathTest, ACrashNamesOnlyTheFewPartsWrittenAhead)
     }
 }
 
+// A new document saved over job.tlx's path after a run of the job ended and its save took the
+// record away: the job's runs' values stay used there, and the operator is told the file was put
+// there, not that it holds an earlier version of the job, which it does not.
+TEST_F(HostDeathTest, ADocumentPutAtTheJobsPathIsToldSoNotAsAnEarlierVersion)
+{
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QStringLiteral("a new document"), 0), TLXF_OK);
+    const QByteArray other = workDir.readFile("job.tlx");
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    fennix->SetModifyFlag(0);
+    SetKind(ONE_AT_A_TIME);
+    ASSERT_EQ(RunKind(2, 0, 0), 0);
+    QStringList before = MarkedValues();
+    before.removeAll(QStringLiteral("?"));
+    ASSERT_GE(before.size(), 2);
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    gf_LeftRunsSaved(fennix.get(), Job());
+    ASSERT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
+    // Saved as a new file in the job's place, as File New's save does.
+    ASSERT_TRUE(QFile::remove(Job()));
+    ASSERT_TRUE(workDir.writeFile("job.tlx", other));
+    ASSERT_TRUE(folder.Take(workDir.path()));
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    ASSERT_EQ(ui.texts.size(), 1);
+    const QString note = ui.texts[0];
+    EXPECT_FALSE(note.contains(QStringLiteral("earlier version"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("This file was put at ") + Job())) << note.toStdString();
+    for (const QString& v : before)
+        EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), v)) << v.toStdString();
+}
+
 // Another version of job.tlx (another comment) put in its place after a run of it, the job
 // unchanged since its save so the record holds no copy of it:
 // a counted run that died after 1 2 (the board on through its list), or one that ended in order
