@@ -110,6 +110,21 @@ QString FollowName(const QString& id)
     return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+// Whether text is hex digits as the stores write them (lowercase), a whole number of bytes.
+bool IsHexName(QStringView text)
+{
+    return !text.isEmpty() && text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+// Whether name is one FollowName gives: the folder of notes beside a job is anyone's who can
+// write there, and only its notes are pruned.
+bool IsFollowName(const QString& name)
+{
+    return name.size() == 40 && IsHexName(name);
+}
+
 // The folders of those notes for files of the folders given: the program's own, and one shared
 // in each folder, where the programs of other users note their saves too.
 QStringList FollowsDirs(const QStringList& folders)
@@ -147,7 +162,7 @@ void NoteFollows(const QString& was, const QString& now, const QString& folder)
         CRunRecord::Disk()->Save(parents.filePath(FollowName(now)), was.toUtf8());
         if (!prune)
             continue;
-        gf_KeepNewestFiles(parents.path(), MAX_FOLLOWS);
+        gf_KeepNewestFiles(parents.path(), MAX_FOLLOWS, IsFollowName);
     }
 }
 
@@ -349,13 +364,8 @@ QStringList EndedDirs(const QString& beside)
 
 bool IsNoteName(const QString& name, const QByteArray& hash)
 {
-    auto isHex = [](QStringView part) {
-        return !part.isEmpty() && part.size() % 2 == 0 && std::all_of(part.begin(), part.end(), [](QChar c) {
-            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
-        });
-    };
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot < 0 || !isHex(QStringView(name).left(dot)) || !isHex(QStringView(name).mid(dot + 1)))
+    if (dot < 0 || !IsHexName(QStringView(name).left(dot)) || !IsHexName(QStringView(name).mid(dot + 1)))
         return false;
     return hash.isEmpty() || QStringView(name).left(dot) == QLatin1String(hash.toHex());
 }

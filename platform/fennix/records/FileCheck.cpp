@@ -299,7 +299,7 @@ void gf_SetFileAside(const QString& path)
 // The listing is unsorted and times are read only past keep, as plain stat times: sorting by
 // local times reads the time zone at each compare, and a folder pruned at each note written
 // cost its whole size in them.
-void gf_KeepNewestFiles(const QString& folder, qsizetype keep)
+void gf_KeepNewestFiles(const QString& folder, qsizetype keep, const std::function<bool(const QString& name)>& ours)
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -308,6 +308,8 @@ void gf_KeepNewestFiles(const QString& folder, qsizetype keep)
     std::vector<std::pair<qint64, QString>> dated;
     dated.reserve(size_t(names.size()));
     for (const QString& name : names) {
+        if (ours && !ours(name))
+            continue;
         const QString path = dir.filePath(name);
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) == 0)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // CRC-32 (IEEE) of the bytes; pass the previous result as crc to continue over several pieces.
 quint32 gf_Crc32(const char* data, qint64 size, quint32 crc = 0);
 // Appends the CRC-32 of everything in data, little-endian.
@@ -63,8 +65,10 @@ void gf_MoveNotedFile(const QString& from, const QString& to);
 // Nothing noted stands: what a program's end leaves of this (a program started in the same
 // process knows none of it).
 void gf_ForgetNotedFiles();
-// Removes all but the keep newest files of folder (by when they were last written).
-void gf_KeepNewestFiles(const QString& folder, qsizetype keep);
+// Removes all but the keep newest files of folder (by when they were last written); with ours,
+// only of the files it takes for the folder's own (by name), the others left alone and uncounted.
+void gf_KeepNewestFiles(const QString& folder, qsizetype keep,
+                        const std::function<bool(const QString& name)>& ours = nullptr);
 // Renames a damaged file to path + ".bad" (".bad1", ".bad2" ... when taken), so that the
 // defaults written in its place do not destroy what is left in it.
 void gf_SetFileAside(const QString& path);

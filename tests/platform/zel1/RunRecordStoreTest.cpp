@@ -244,6 +244,29 @@ TEST_F(RunRecordStoreTest, FollowsReadOnlyPlainNotesOfTheirOwnSize)
     EXPECT_EQ(Parent(QStringLiteral("now"), dirs), QStringLiteral("before"));
 }
 
+// The folder of follows beside a job is pruned of its oldest notes only: a file of another name
+// there is anyone's who can write the job's folder, and is left alone.
+TEST_F(RunRecordStoreTest, PrunedFollowsLeaveAFileOfAnotherNameAlone)
+{
+    const QDir parents(QDir::cleanPath(FollowsDirs({jobs}).value(1) + QStringLiteral("/../parents")));
+    ASSERT_TRUE(QDir().mkpath(parents.path()));
+    auto make = [&parents](const QString& name, int at) {
+        const QByteArray path = QFile::encodeName(parents.filePath(name));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const struct timespec times[2] = {{1000000000 + at, 0}, {1000000000 + at, 0}};
+        return fd >= 0 && ::write(fd, "x", 1) == 1 && ::futimens(fd, times) == 0 && ::close(fd) == 0;
+    };
+    ASSERT_TRUE(make(QStringLiteral("notes.txt"), 0));
+    for (int i = 0; i < MAX_FOLLOWS; ++i)
+        ASSERT_TRUE(make(FollowName(QStringLiteral("id%1").arg(i)), i + 1));
+    // Pruned at one write in PRUNE_EVERY.
+    for (int i = 0; i < PRUNE_EVERY; ++i)
+        NoteFollows(QStringLiteral("was"), QStringLiteral("now%1").arg(i), jobs);
+    EXPECT_FALSE(QFileInfo::exists(parents.filePath(FollowName(QStringLiteral("id0")))));
+    EXPECT_TRUE(QFileInfo::exists(parents.filePath(QStringLiteral("notes.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(parents.filePath(FollowName(QStringLiteral("now%1").arg(PRUNE_EVERY - 1)))));
+}
+
 // A folder of ended notes is pruned by record, oldest records first: the notes of every record
 // up to the bounds stand (a copy of their job made meanwhile refuses their values by them), and
 // one record of endless part saves keeps its newest notes and pushes out no other record's.
