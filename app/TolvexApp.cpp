@@ -223,6 +223,8 @@ bool CTolvexApp::InitInstance()
     m_pDocMgr->AddDocument(m_pDoc);
     connect(m_pDoc, &CTolvexDoc::RecentFileAdded, this,
             [this](const QString& path) { m_pRecentFiles->Add(path); });
+    connect(m_pDoc, &CTolvexDoc::RecentFileGone, this,
+            [this](const QString& path) { m_pRecentFiles->Remove(path); });
     m_pFrame = new CMainFrame;
     m_pFrame->SetDocument(m_pDoc);
     m_pFrame->SetDocManager(m_pDocMgr);

@@ -118,6 +118,9 @@ void CTolvexDoc::SyncPathName()
     const QString cur = gf_GetCurFileName();
     if (cur == m_strPathName)
         return;
+    // The file went to another name (followed there): the old one names nothing any more.
+    if (!cur.isEmpty() && !m_strPathName.isEmpty() && !QFileInfo::exists(m_strPathName))
+        emit RecentFileGone(m_strPathName);
     if (cur.isEmpty())
         SetUntitled();
     else

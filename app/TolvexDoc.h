@@ -6,8 +6,8 @@
 // the save flags that the save dialog edits and every save writes.
 //
 // Seams for the main frame and the application (signals, nothing is required to listen):
-// TitleChanged for the title bar, RecentFileAdded for the recent-file list, PenPanelUpdate for
-// the pen panel to show pen 0 again after New.
+// TitleChanged for the title bar, RecentFileAdded and RecentFileGone for the recent-file list,
+// PenPanelUpdate for the pen panel to show pen 0 again after New.
 
 #include <QObject>
 #include <QString>
@@ -97,6 +97,8 @@ public:
 signals:
     void TitleChanged(const QString& title);
     void RecentFileAdded(const QString& path);
+    // The document's file is no longer at path (renamed, and followed there).
+    void RecentFileGone(const QString& path);
     void PenPanelUpdate();
 
 private:

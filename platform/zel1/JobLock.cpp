@@ -431,7 +431,9 @@ QString SplitNameHeldElsewhere(const QString& docPath)
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
         const QString path = dir.filePath(name);
         const QString other = gf_JobFileId(path);
-        if (!other.isEmpty() && other != id && gf_FileLockedElsewhere(path) && gf_OfOneFile(other, id, {dir.path()}))
+        // Only a name of the job is asked for its lock: asking opens the file for writing, which
+        // sync tools and other clients see as a write.
+        if (!other.isEmpty() && other != id && gf_OfOneFile(other, id, {dir.path()}) && gf_FileLockedElsewhere(path))
             return path;
     }
     return QString();
@@ -512,8 +514,9 @@ bool gf_MayWriteJob(const QString& path, const std::function<int(const QString&,
     // would hold values that run has marked since as not yet used.
     if (CJobLock::IsHeldElsewhere(path)) {
         box(CJobLock::HeldElsewhereText(path) + QLatin1Char('\n')
-                + gf_Str(QStringLiteral("FILE_JOBMARKEDNOSAVE"),
-                         QStringLiteral("It is not saved over while that run goes on: save it under another name.")),
+                + gf_Str(QStringLiteral("FILE_JOBHELDNOSAVE"),
+                         QStringLiteral("It is not saved over while that program holds it: save it under another "
+                                        "name.")),
             MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

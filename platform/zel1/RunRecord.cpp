@@ -42,6 +42,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -371,6 +372,9 @@ using UsedNote = runbytes::EndedNote;
 struct LeftOnDoc : CFennix::Session
 {
     QSet<QString> refused;
+    // Of those, the values a run that did not finish may have marked (the board went on): the
+    // operator is told why each is refused, and an orderly run's are no such values.
+    QSet<QString> unfinished;
     std::vector<Kept> kept;
     QSet<QString> told;   // RecordId
     // The records refused (told), which a run on their job carries on and replaces.
@@ -718,6 +722,7 @@ bool RemoveRecord(const QString& path, const QByteArray& key, const QString& sav
     if (!QFile::remove(path) && QFileInfo::exists(path))
         Retire(key);
     QFile::remove(PointerFor(path));
+    // Read names only a copy of this record (Read): a name from disk reaches no other file.
     if (read && !left.copyName.isEmpty())
         QFile::remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
     return true;
@@ -745,10 +750,13 @@ QStringList RecordsFor(const QString& docPath, const CFennix* doc)
     const QDir state(StateDir());
     for (const QString& name : state.entryList(runs, files))
         add(state.filePath(name));
+    // A pointer names a record beside a document: nothing else is one.
     for (const QString& name : state.entryList({QStringLiteral("*.where")}, files)) {
-        QFile f(state.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            add(QString::fromUtf8(f.read(4096)));
+        QByteArray data;
+        if (!ReadPlainFile(state.filePath(name), MAX_POINTER_BYTES, data) || data.size() > MAX_POINTER_BYTES)
+            continue;
+        if (const QString path = QString::fromUtf8(data); QDir::isAbsolutePath(path) && path.endsWith(QStringLiteral(".run")))
+            add(path);
     }
     return out;
 }
@@ -926,6 +934,16 @@ QString RangesText(const std::vector<UsedRange>& ranges, const QStringList& carr
 
 constexpr qint64 NS_PER_MS = 1000000;
 
+// A time read from a record or a note (ms) in ns, held to what a qint64 takes: a forged or
+// damaged time is far past or far ahead, never another time.
+qint64 MsToNs(qint64 ms)
+{
+    qint64 ns = 0;
+    if (__builtin_mul_overflow(ms, NS_PER_MS, &ns))
+        return ms < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return ns;
+}
+
 // Whether a file of content hash in folders, other than the file at self, made between began
 // and ended and not the job's own file (jobId), stands there.
 // (began and ended in ns since the epoch.)
@@ -1002,7 +1020,7 @@ bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob)
     const QSet<QByteArray> copies =
         job.isEmpty() ? QSet<QByteArray>()
                       : CopiesMadeBetween({QFileInfo(job).absolutePath()}, DocFile(job), QByteArray(),
-                                          left.began * NS_PER_MS, FileClockNs(), note.jobId);
+                                          MsToNs(left.began), FileClockNs(), note.jobId);
     std::vector<bool> open;
     for (const QByteArray& hash : hashes)
         open.push_back(copies.contains(hash));
@@ -1067,7 +1085,7 @@ std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, b
         const qint64 ended = BornNs(path);
         if (ended <= since || !ReadNote(path, note))
             continue;
-        const qint64 began = note.began * NS_PER_MS;
+        const qint64 began = MsToNs(note.began);
         // Made before those values were used, or the job's own file: it carries none of them.
         // Made after they were saved in the job's file, it is a copy of one that carries them
         // only while such a one stands beside it or the job.
@@ -1174,7 +1192,7 @@ std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArr
     const QStringList dirs = FollowsDirs({QFileInfo(docPath).absolutePath()});
     for (const UsedNote& note : notes) {
         if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
-            || note.held == hash || DocFile(note.job) != self || born < note.began * NS_PER_MS)
+            || note.held == hash || DocFile(note.job) != self || born < MsToNs(note.began))
             continue;
         // A save of the job since wrote it there: a later version, which its notes settled on.
         if (FollowsIn(id, note.jobId, dirs))
@@ -1319,6 +1337,8 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
     QStringList lines;
     std::optional<QSet<QString>> usedOnDoc;
     std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob, since);
+    // Past the notes of its content: those of a file put at the job's path, of a content none names.
+    const size_t firstPutAtJob = notes.size();
     QSet<QByteArray> keys;
     for (const UsedNote& note : notes)
         keys.insert(note.key);
@@ -1366,6 +1386,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
                             QStringLiteral("This file and %1 were one file, names of one job, until a save wrote one "
                                            "of them anew: runs through %1 since used values this file does not hold. "
                                            "They stay used and no part marks them."))
+                         .arg(QDir::toNativeSeparators(note.job));
+        else if (i >= firstPutAtJob)
+            // Of a content none of the job's notes names: no version of the job that they know.
+            lines << gf_Str(QStringLiteral("MARKSTR_PUTATJOB"),
+                            QStringLiteral("This file was put at %1 by no save of that job, after its runs used values "
+                                           "this file does not hold: they stay used and no part marks them."))
                          .arg(QDir::toNativeSeparators(note.job));
         else if (EarlierOfJob(note, docPath, FileId(docPath), hash))
             lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),
@@ -1476,6 +1502,10 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
         on->pending.push_back({UsedNote{left.key, left.began, left.docPath, QString(), UsedValues(left, ranges),
                                         RangesText(ranges, left.refused), false, true, {}},
                                !live, left.jobMoved});
+        // A run that did not finish may have marked them: each is told so.
+        if (!live && !left.ended)
+            for (const UsedRange& u : ranges)
+                on->unfinished.unite(u.values);
         // Another program's live record is its own to end.
         if (!live)
             on->refusedRecords.push_back({path, left.key, {}, left.docPath, left.jobMoved, left.docId});
@@ -1496,8 +1526,9 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
                                        "marks them."))
                      .arg(job);
     else if (left.ended)
-        lines << gf_Str(QStringLiteral("MARKSTR_OTHERMARKED"),
-                        QStringLiteral("Another program marked this job (%1), and the document is not as that run "
+        // Which program ran it the record does not say: this one's own runs end so too.
+        lines << gf_Str(QStringLiteral("MARKSTR_ENDEDMARKED"),
+                        QStringLiteral("A run that ended marked this job (%1), and the document is not as that run "
                                        "left it: the values that run used stay used and no part marks them."))
                      .arg(job);
     else if (another)
@@ -1680,6 +1711,8 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
                     for (const QString& v : t->values) {
                         on->refused.insert(v);
                         inFlight.insert(v);
+                        if (!left.ended)
+                            on->unfinished.insert(v);
                     }
             if (left.ended) {
                 if (gf_TakeRunningValues(r.live, r.stood.get())) {
@@ -2565,8 +2598,11 @@ bool CRunRecord::Read(const QString& path, Left& out, bool withCopy)
     if (!ReadPlainFile(path, MAX_RECORD_BYTES, data) || data.size() > MAX_RECORD_BYTES
         || !runbytes::ReadRecord(data, out, run))
         return false;
-    // A copy gone or damaged leaves the record naming no job, as one whose copy could not be
-    // made: its values stay used.
+    // A name of another pattern is no copy of this record: nothing reads or removes the file it
+    // names. A copy gone or damaged leaves the record naming no job, as one whose copy could not
+    // be made: its values stay used.
+    if (!IsCopyOf(out.copyName, QFileInfo(path).fileName()))
+        out.copyName.clear();
     if (!run.copyName.isEmpty() && withCopy && (out.copy = ReadCopy(path, run.copyName, run.copySize, run.copyCrc)).isEmpty())
         out.diskHash.clear();
     return true;
@@ -3146,9 +3182,13 @@ QString gf_RefusedValueNote(const CFennix* doc, const QString& value)
 {
     if (!gf_LeftRunRefuses(doc, value))
         return QString();
-    return gf_Str(QStringLiteral("MARKSTR_REFUSEDVALUE"),
-                  QStringLiteral("A run that did not finish (the program or the board stopped) may have marked it, so "
-                                 "no part marks it again: set the text past it, then save the job."));
+    if (LeftOn(doc, false)->unfinished.contains(value))
+        return gf_Str(QStringLiteral("MARKSTR_REFUSEDVALUE"),
+                      QStringLiteral("A run that did not finish (the program or the board stopped) may have marked it, "
+                                     "so no part marks it again: set the text past it, then save the job."));
+    return gf_Str(QStringLiteral("MARKSTR_REFUSEDUSED"),
+                  QStringLiteral("A run of this job used it already, and the job's file does not hold that yet, so no "
+                                 "part marks it again: set the text past it, then save the job."));
 }
 
 QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse, QStringList* values)

@@ -110,6 +110,21 @@ QString FollowName(const QString& id)
     return QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+// Whether text is hex digits as the stores write them (lowercase), a whole number of bytes.
+bool IsHexName(QStringView text)
+{
+    return !text.isEmpty() && text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+// Whether name is one FollowName gives: the folder of notes beside a job is anyone's who can
+// write there, and only its notes are pruned.
+bool IsFollowName(const QString& name)
+{
+    return name.size() == 40 && IsHexName(name);
+}
+
 // The folders of those notes for files of the folders given: the program's own, and one shared
 // in each folder, where the programs of other users note their saves too.
 QStringList FollowsDirs(const QStringList& folders)
@@ -147,17 +162,25 @@ void NoteFollows(const QString& was, const QString& now, const QString& folder)
         CRunRecord::Disk()->Save(parents.filePath(FollowName(now)), was.toUtf8());
         if (!prune)
             continue;
-        gf_KeepNewestFiles(parents.path(), MAX_FOLLOWS);
+        gf_KeepNewestFiles(parents.path(), MAX_FOLLOWS, IsFollowName);
     }
+}
+
+// The identity a note of follows at path holds (empty: none, or no note of ours): opened as the
+// records are, for anyone who can write the job's folder can put a FIFO or a link there.
+QString ReadFollowNote(const QString& path)
+{
+    QByteArray data;
+    if (!ReadPlainFile(path, MAX_FOLLOW_BYTES, data) || data.size() > MAX_FOLLOW_BYTES)
+        return QString();
+    return QString::fromUtf8(data);
 }
 
 QString Parent(const QString& id, const QStringList& dirs)
 {
-    for (const QString& at : dirs) {
-        QFile f(QDir(ParentsDir(at)).filePath(FollowName(id)));
-        if (f.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(f.read(1024));
-    }
+    for (const QString& at : dirs)
+        if (const QString parent = ReadFollowNote(QDir(ParentsDir(at)).filePath(FollowName(id))); !parent.isEmpty())
+            return parent;
     return QString();
 }
 
@@ -174,11 +197,9 @@ QStringList Ancestors(QString id, const QStringList& dirs)
 // The file a save wrote in place of the one known as was (empty: none noted in dirs).
 QString NextFollow(const QString& was, const QStringList& dirs)
 {
-    for (const QString& at : dirs) {
-        QFile f(QDir(at).filePath(FollowName(was)));
-        if (f.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(f.read(1024));
-    }
+    for (const QString& at : dirs)
+        if (const QString next = ReadFollowNote(QDir(at).filePath(FollowName(was))); !next.isEmpty())
+            return next;
     return QString();
 }
 
@@ -341,38 +362,60 @@ QStringList EndedDirs(const QString& beside)
     return dirs;
 }
 
+bool IsNoteName(const QString& name, const QByteArray& hash)
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0 || !IsHexName(QStringView(name).left(dot)) || !IsHexName(QStringView(name).mid(dot + 1)))
+        return false;
+    return hash.isEmpty() || QStringView(name).left(dot) == QLatin1String(hash.toHex());
+}
+
 // Keeps the notes of the newest records in a folder of notes ("<content>.<record key>"): a
 // record's notes go together, so one run with many part saves pushes out no other job's, and
-// the folder holds at most MAX_ENDED_FILES of them (the newest record's whole).
+// the folder holds at most MAX_ENDED_FILES of them. A record keeps its newest MAX_ENDED_NOTES,
+// as a record that goes notes no more contents than that: a run of endless part saves is one
+// record among the others, never the folder's only one.
 void KeepNewestRecordsNotes(const QString& folder)
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     if (names.size() <= MAX_ENDED_NOTES)
         return;
-    struct Record { qint64 newest = 0; QStringList paths; };
+    using Dated = std::pair<qint64, QString>;
+    struct Record { qint64 newest = 0; std::vector<Dated> notes; };
     QHash<QString, Record> records;
     for (const QString& name : names) {
+        if (!IsNoteName(name))
+            continue;
         const QString path = dir.filePath(name);
         struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         Record& r = records[name.section(QLatin1Char('.'), 1)];
-        r.newest = std::max(r.newest, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-        r.paths << path;
+        const qint64 made = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        r.newest = std::max(r.newest, made);
+        r.notes.emplace_back(made, path);
     }
-    std::vector<const Record*> newestFirst;
-    for (const Record& r : records)
+    std::vector<Record*> newestFirst;
+    for (Record& r : records) {
+        if (r.notes.size() > size_t(MAX_ENDED_NOTES)) {
+            const auto cut = r.notes.end() - MAX_ENDED_NOTES;
+            std::nth_element(r.notes.begin(), cut, r.notes.end());
+            for (auto it = r.notes.begin(); it != cut; ++it)
+                QFile::remove(it->second);
+            r.notes.erase(r.notes.begin(), cut);
+        }
         newestFirst.push_back(&r);
+    }
     std::sort(newestFirst.begin(), newestFirst.end(),
               [](const Record* a, const Record* b) { return a->newest > b->newest; });
     qsizetype files = 0;
     for (size_t i = 0; i < newestFirst.size(); ++i) {
-        files += newestFirst[i]->paths.size();
-        if (i == 0 || (i < size_t(MAX_ENDED_NOTES) && files <= MAX_ENDED_FILES))
+        files += qsizetype(newestFirst[i]->notes.size());
+        if (i < size_t(MAX_ENDED_NOTES) && files <= MAX_ENDED_FILES)
             continue;
-        for (const QString& path : newestFirst[i]->paths)
-            QFile::remove(path);
+        for (const Dated& note : newestFirst[i]->notes)
+            QFile::remove(note.second);
     }
 }
 
@@ -465,7 +508,8 @@ void WriteNote(const QByteArray& hash, const runbytes::EndedNote& note, const QS
 bool ReadNote(const QString& path, runbytes::EndedNote& note)
 {
     QByteArray data;
-    return ReadPlainFile(path, MAX_RECORD_BYTES, data) && runbytes::ReadNoteBytes(data, note);
+    return IsNoteName(QFileInfo(path).fileName()) && ReadPlainFile(path, MAX_RECORD_BYTES, data)
+           && runbytes::ReadNoteBytes(data, note);
 }
 
 QString AutosavedDir()
@@ -478,11 +522,16 @@ bool ReadAutosaved(const QByteArray& hash, Autosaved& out)
     QByteArray data;
     if (hash.isEmpty() || !ReadPlainFile(QDir(AutosavedDir()).filePath(QString::fromLatin1(hash.toHex())), 65536, data))
         return false;
-    const QList<QByteArray> lines = data.split('\n');
+    QList<QByteArray> lines = data.split('\n');
+    // A note that says its form first holds the job's file percent-encoded: a name may hold a
+    // line break. Earlier programs' notes hold it as it is.
+    const bool encoded = !lines.isEmpty() && lines.front() == AUTOSAVED_FORM;
+    if (encoded)
+        lines.removeFirst();
     bool ok = false;
     if (lines.size() < 4 || (out.made = lines[2].toLongLong(&ok), !ok) || lines[0].isEmpty())
         return false;
-    out.job = QString::fromUtf8(lines[0]);
+    out.job = QString::fromUtf8(encoded ? QByteArray::fromPercentEncoding(lines[0]) : lines[0]);
     out.jobId = QString::fromUtf8(lines[1]);
     for (const QByteArray& key : lines[3].split(','))
         if (!key.isEmpty())
@@ -495,7 +544,7 @@ bool WriteAutosaved(const QByteArray& hash, const Autosaved& note)
     QByteArrayList held;
     for (const QByteArray& key : note.held)
         held << key.toHex();
-    const QByteArray data = note.job.toUtf8() + '\n' + note.jobId.toUtf8() + '\n' + QByteArray::number(note.made)
+    const QByteArray data = AUTOSAVED_FORM + '\n' + note.job.toUtf8().toPercentEncoding("/") + '\n' + note.jobId.toUtf8() + '\n' + QByteArray::number(note.made)
                             + '\n' + held.join(',') + '\n';
     const QString dir = AutosavedDir();
     if (hash.isEmpty() || !QDir().mkpath(dir)

@@ -8,8 +8,9 @@
 //                ".tlxused/" beside the file of that content (for programs of other users):
 //                RunRecordBytes.h's ended note. A content's first note stays (opened, where a
 //                later one says a copy of the content carries them). A folder keeps
-//                the notes of its newest MAX_ENDED_NOTES records, MAX_ENDED_FILES files at most
-//                (the newest record's whole).
+//                the notes of its newest MAX_ENDED_NOTES records, MAX_ENDED_FILES files at most,
+//                and of a record its newest MAX_ENDED_NOTES: one record never pushes out the others.
+//                A name of another form is no note: it is neither read nor removed.
 //   follows      "parents/<SHA-1 hex of a file's identity>" holding the identity of the file a
 //                save wrote it in the place of (UTF-8), in the state folder and in
 //                ".tlxused/parents/" beside the file; MAX_FOLLOWS newest files a folder. Earlier
@@ -19,10 +20,12 @@
 //                a key, at most MAX_RETIRED_BYTES * 2) is still read.
 //   pointers     "<SHA-1 hex of a record's path>.where": the path (UTF-8) of a record that
 //                stands beside its document.
-//   autosaved    "autosaved/<content hex>": an autosave's content as its job stood, four lines
-//                (UTF-8): the job's file, that file as the kernel knew it (FileId), when it was
-//                made (ns since the epoch), the keys (hex, comma-separated) of the records the
-//                document held then. MAX_AUTOSAVED newest.
+//   autosaved    "autosaved/<content hex>": an autosave's content as its job stood, the line
+//                AUTOSAVED_FORM, then four lines (UTF-8): the job's file (percent-encoded), that
+//                file as the kernel knew it (FileId), when it was made (ns since the epoch), the
+//                keys (hex, comma-separated) of the records the document held then.
+//                MAX_AUTOSAVED newest. Earlier programs' notes lack the first line and hold the
+//                job's file as it is; they are still read.
 
 #include "platform/zel1/RunRecordBytes.h"
 
@@ -44,6 +47,8 @@ constexpr qint64 MAX_RECORD_BYTES = qint64(256) << 20;
 constexpr int MAX_ENDED_NOTES = 4096;
 constexpr qsizetype MAX_ENDED_FILES = 65536;
 constexpr int MAX_FOLLOWS = 4096;
+// A note of follows holds one identity: one longer is not ours.
+constexpr qint64 MAX_FOLLOW_BYTES = 1024;
 // Folders that take a file at every part save are pruned at one write in this many, and at a
 // program's first, so that programs that write few each still keep them bounded.
 constexpr int PRUNE_EVERY = 64;
@@ -77,6 +82,9 @@ bool WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
                 const QString& beside);
 void WriteNote(const QByteArray& hash, const runbytes::EndedNote& note, const QString& beside);
 bool ReadNote(const QString& path, runbytes::EndedNote& note);
+// Whether name is that of an ended note ("<content hex>.<run key hex>"), and of content hash
+// where one is given.
+bool IsNoteName(const QString& name, const QByteArray& hash = QByteArray());
 
 // Follows.
 QString FollowsDir();
@@ -101,7 +109,8 @@ QString RetiredDir();
 QSet<QByteArray> RetiredKeys();
 void Retire(const QByteArray& key);
 
-// Pointers.
+// Pointers; one longer than a path can be is not ours.
+constexpr qint64 MAX_POINTER_BYTES = 4096;
 QString PointerFor(const QString& recordPath);
 
 // Autosaves: what the job's runs use after one was written, in any program, stays used where a
@@ -113,6 +122,8 @@ struct Autosaved
     QSet<QByteArray> held;   // the keys of the records the document held, whose values it holds
 };
 constexpr qsizetype MAX_AUTOSAVED = 256;
+// No path is this line: a job's file is absolute.
+inline const QByteArray AUTOSAVED_FORM = QByteArrayLiteral("form 2");
 QString AutosavedDir();
 bool ReadAutosaved(const QByteArray& hash, Autosaved& out);
 bool WriteAutosaved(const QByteArray& hash, const Autosaved& note);

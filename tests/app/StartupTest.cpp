@@ -401,6 +401,26 @@ TEST(RecentFileMenuText, ALongPathKeepsItsStartAndItsFileName)
     }
 }
 
+// A document whose file was renamed while it was open takes the new name, in the title and in
+// the recent list, where the old name no longer stands; a Save As leaves the file it came from.
+TEST_F(StartupTest, ARenamedDocumentTakesItsNewNameInTheRecentList)
+{
+    const QString a = workDir.filePath("a.tlx"), renamed = workDir.filePath("renamed.tlx"), as = workDir.filePath("as.tlx");
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(app->GetDocument()->DoSave(a));
+    ASSERT_TRUE(QFile::rename(a, renamed));
+    app->GetDocument()->SyncPathName();
+    EXPECT_EQ(app->GetDocument()->GetPathName(), renamed);
+    const CRecentFileList* recent = app->GetRecentFileList();
+    ASSERT_EQ(recent->GetCount(), 1);
+    EXPECT_EQ(recent->GetAt(0), renamed);
+    ASSERT_TRUE(app->GetDocument()->DoSave(as));
+    ASSERT_EQ(recent->GetCount(), 2);
+    EXPECT_EQ(recent->GetAt(0), as);
+    EXPECT_EQ(recent->GetAt(1), renamed);
+}
+
 // Login: the default user file gets its administrator password from custom.ini.
 class LoginTest : public StartupTest
 {

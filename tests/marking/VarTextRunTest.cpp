@@ -31,6 +31,7 @@
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/RunRecord.h"
+#include "platform/zel1/RunRecordBytes.h"
 #include "platform/zel1/RunRecordStore.h"
 #include "platform/zel1/SimBoard.h"
 #include "platform/zel1/ZelDev.h"
@@ -6052,7 +6053,12 @@ TEST_F(HostDeathTest, ManyNotesOfOneRunPushOutNoOtherJobsNote)
     gf_LeftRunsSaved(fennix.get(), Job());
     ASSERT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
     EXPECT_TRUE(QFile::exists(note(1, 1)));
-    EXPECT_GT(ended.entryList(QDir::Files).size(), 4101);
+    // The run's own notes stand beside them; the record of many keeps its newest.
+    const QStringList left = ended.entryList(QDir::Files);
+    const QString many = note(0, 2).section(QLatin1Char('.'), 1);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [&many](const QString& n) { return n.endsWith(many); }),
+              runstore::MAX_ENDED_NOTES);
+    EXPECT_GT(left.size(), runstore::MAX_ENDED_NOTES + 1);
 }
 
 // A record goes only once the notes of its values stand: a full disk where they go keeps it, and
@@ -6502,6 +6508,37 @@ TEST_F(HostDeathTest, ACrashNamesOnlyTheFewPartsWrittenAhead)
     }
 }
 
+// A new document saved over job.tlx's path after a run of the job ended and its save took the
+// record away: the job's runs' values stay used there, and the operator is told the file was put
+// there, not that it holds an earlier version of the job, which it does not.
+TEST_F(HostDeathTest, ADocumentPutAtTheJobsPathIsToldSoNotAsAnEarlierVersion)
+{
+    ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QStringLiteral("a new document"), 0), TLXF_OK);
+    const QByteArray other = workDir.readFile("job.tlx");
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    fennix->SetModifyFlag(0);
+    SetKind(ONE_AT_A_TIME);
+    ASSERT_EQ(RunKind(2, 0, 0), 0);
+    QStringList before = MarkedValues();
+    before.removeAll(QStringLiteral("?"));
+    ASSERT_GE(before.size(), 2);
+    ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+    gf_LeftRunsSaved(fennix.get(), Job());
+    ASSERT_FALSE(QFile::exists(Job() + QStringLiteral(".run")));
+    // Saved as a new file in the job's place, as File New's save does.
+    ASSERT_TRUE(QFile::remove(Job()));
+    ASSERT_TRUE(workDir.writeFile("job.tlx", other));
+    ASSERT_TRUE(folder.Take(workDir.path()));
+    ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+    ASSERT_EQ(ui.texts.size(), 1);
+    const QString note = ui.texts[0];
+    EXPECT_FALSE(note.contains(QStringLiteral("earlier version"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("This file was put at ") + Job())) << note.toStdString();
+    for (const QString& v : before)
+        EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), v)) << v.toStdString();
+}
+
 // Another version of job.tlx (another comment) put in its place after a run of it, the job
 // unchanged since its save so the record holds no copy of it:
 // a counted run that died after 1 2 (the board on through its list), or one that ended in order
@@ -6540,14 +6577,19 @@ TEST_F(HostDeathTest, AFileReplacedAfterARunRefusesEveryValueThatRunUsed)
         ASSERT_EQ(ui.texts.size(), 1);
         const QString note = ui.texts[0];
         EXPECT_TRUE(note.contains(dies ? QStringLiteral("A run of ") + Job() + QStringLiteral(" did not finish")
-                                       : QStringLiteral("Another program marked this job")))
+                                       : QStringLiteral("A run that ended marked this job (") + Job()))
             << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("Not marked again: A \"1\" to \"%1\"").arg(before.back())))
             << note.toStdString();
         // The file as it is cannot bring that run's job back.
         EXPECT_FALSE(note.contains(QStringLiteral("Open the job again"))) << note.toStdString();
-        for (const QString& v : before)
+        for (const QString& v : before) {
             EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), v)) << v.toStdString();
+            // Each refused value names its own reason: a run that ended in order is no unfinished one.
+            const QString why = gf_RefusedValueNote(fennix.get(), v);
+            EXPECT_EQ(why.startsWith(QStringLiteral("A run that did not finish")), dies) << why.toStdString();
+            EXPECT_EQ(why.startsWith(QStringLiteral("A run of this job used it already")), !dies) << why.toStdString();
+        }
         SetKind(ONE_AT_A_TIME);
         RunKind(2, 0, 0);
         for (const QString& v : MarkedValues())
@@ -7003,6 +7045,50 @@ QStringList LeftValues(const QString& path)
 }
 
 } // namespace
+
+// A record's copy is named from disk: a record put in the job's folder (on a share, by anyone
+// who can write there) naming the job and another file as its copy removes nothing of that file
+// when it goes: not one outside the folder, the job's, or another record's copy.
+TEST_F(VarTextRunTest, ARecordThatGoesRemovesNoFileItsCopyNameReachesFor)
+{
+    text->m_nVarKind = VARTEXT_SERIAL;
+    Ready();
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("jobs")));
+    const QString job = workDir.filePath("jobs/job.tlx"), crafted = workDir.filePath("jobs/crafted.tlx.run");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    const QStringList names{QStringLiteral("../outside.txt"), workDir.filePath("outside.txt"), QStringLiteral("job.tlx"),
+                            QStringLiteral("other.tlx.run.0123456789abcdef.copy"),
+                            QStringLiteral("crafted.tlx.run.0123456789abcdef.copy/../job.tlx")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        gf_ForgetLeftRuns(fennix.get());
+        ASSERT_TRUE(workDir.writeFile("outside.txt", "kept"));
+        ASSERT_TRUE(workDir.writeFile("jobs/other.tlx.run.0123456789abcdef.copy", "kept"));
+        runbytes::RunEntry entry;
+        entry.docPath = gf_JobPath(job);
+        entry.key = QByteArray("crafted1");
+        entry.copyName = name;
+        entry.copySize = 4;
+        entry.began = QDateTime::currentMSecsSinceEpoch();
+        const CRunRecord::Part part{QStringLiteral("7"),
+                                    {{{0}, text->GetType(), QStringLiteral("SN"), {QStringLiteral("7")}, QString(), false,
+                                      false, {}, QByteArray()}}};
+        const QByteArray bytes = runbytes::Header() + runbytes::Entry(runbytes::ENTRY_RUN, runbytes::RunBody(entry))
+                                 + runbytes::Entry(runbytes::ENTRY_SENT, runbytes::PartBody(part));
+        ASSERT_TRUE(workDir.writeFile("jobs/crafted.tlx.run", bytes));
+        const QByteArray jobBytes = workDir.readFile("jobs/job.tlx");
+        {
+            CRunRecord record;
+            record.SettleAndBegin(fennix.get(), job, false);
+            EXPECT_TRUE(SendValue(record, text, 10));
+            EXPECT_FALSE(QFileInfo::exists(crafted)) << "the record went";
+            record.End();
+        }
+        EXPECT_EQ(workDir.readFile("outside.txt"), QByteArray("kept"));
+        EXPECT_EQ(workDir.readFile("jobs/job.tlx"), jobBytes);
+        EXPECT_EQ(workDir.readFile("jobs/other.tlx.run.0123456789abcdef.copy"), QByteArray("kept"));
+    }
+}
 
 // The run names its parts to the record by the numbers the record gave them: a part marked or
 // given back is that part whatever else the record names, and a number it does not know

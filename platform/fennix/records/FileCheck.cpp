@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -237,20 +239,52 @@ void gf_MoveNotedFile(const QString& from, const QString& to)
     g_noted.insert(now, noted);
 }
 
+namespace {
+
+bool& BirthTimesRead()
+{
+    static bool read = true;
+    return read;
+}
+
+// The inode's generation, which a file system gives each file made in a reused inode anew and a
+// rename or a link keeps (-1: the file system keeps none, or the file cannot be opened).
+qint64 InodeGeneration(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    long generation = 0;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ioctl(fd, FS_IOC_GETVERSION, &generation) == 0;
+    ::close(fd);
+    return known ? qint64(quint32(generation)) : -1;
+}
+
+} // namespace
+
 QString gf_FileIdentity(const QString& path)
 {
     struct statx stx {};
     if (path.isEmpty()
-        || ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME | STATX_CTIME, &stx) != 0)
+        || ::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &stx) != 0)
         return QString();
-    // The kernel reuses an inode number at once: when the file was made tells two apart.
-    const struct statx_timestamp& born = (stx.stx_mask & STATX_BTIME) ? stx.stx_btime : stx.stx_ctime;
     const quint64 dev = (quint64(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(dev)
-        .arg(quint64(stx.stx_ino))
-        .arg(qint64(born.tv_sec))
-        .arg(quint32(born.tv_nsec));
+    const QString file = QStringLiteral("%1:%2").arg(dev).arg(quint64(stx.stx_ino));
+    // The kernel reuses an inode number at once: when the file was made tells two apart.
+    if ((stx.stx_mask & STATX_BTIME) && BirthTimesRead())
+        return file + QStringLiteral(":%1.%2").arg(qint64(stx.stx_btime.tv_sec)).arg(quint32(stx.stx_btime.tv_nsec));
+    // Without birth times the change time is no stand-in: every rename and link changes it, and
+    // the job would be another file after each. The inode's generation tells a reused inode
+    // where the file system keeps one.
+    if (const qint64 generation = S_ISREG(stx.stx_mode) ? InodeGeneration(path) : -1; generation >= 0)
+        return file + QStringLiteral(":g%1").arg(generation);
+    return file;
+}
+
+bool gf_SetFileBirthTimesRead(bool read)
+{
+    return std::exchange(BirthTimesRead(), read);
 }
 
 void gf_SetFileAside(const QString& path)
@@ -265,7 +299,7 @@ void gf_SetFileAside(const QString& path)
 // The listing is unsorted and times are read only past keep, as plain stat times: sorting by
 // local times reads the time zone at each compare, and a folder pruned at each note written
 // cost its whole size in them.
-void gf_KeepNewestFiles(const QString& folder, qsizetype keep)
+void gf_KeepNewestFiles(const QString& folder, qsizetype keep, const std::function<bool(const QString& name)>& ours)
 {
     const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -274,6 +308,8 @@ void gf_KeepNewestFiles(const QString& folder, qsizetype keep)
     std::vector<std::pair<qint64, QString>> dated;
     dated.reserve(size_t(names.size()));
     for (const QString& name : names) {
+        if (ours && !ours(name))
+            continue;
         const QString path = dir.filePath(name);
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) == 0)

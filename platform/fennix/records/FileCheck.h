@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // CRC-32 (IEEE) of the bytes; pass the previous result as crc to continue over several pieces.
 quint32 gf_Crc32(const char* data, qint64 size, quint32 crc = 0);
 // Appends the CRC-32 of everything in data, little-endian.
@@ -46,8 +48,13 @@ bool gf_FileChangedOnDisk(const QString& path);
 // noted, gone, or changed since).
 QByteArray gf_NotedContentHash(const QString& path);
 // The file at path as the kernel knows it: its device, inode and when it was made, which stay
-// its own when it is renamed or moved within its file system (empty: none there).
+// its own when it is renamed, moved within its file system or linked (empty: none there). Where
+// the file system keeps no birth times, the inode's generation stands for when it was made
+// (where it keeps none either, a file made anew in a reused inode is not told apart).
 QString gf_FileIdentity(const QString& path);
+// Whether birth times are read where the file system keeps them (a test takes them away as a
+// file system without them does); the setting before is returned.
+bool gf_SetFileBirthTimesRead(bool read);
 // gf_FileIdentity of the file at path when it was noted last (empty: never noted).
 QString gf_NotedFileId(const QString& path);
 // Where the file noted at path stands now that it left path, renamed in its folder (empty:
@@ -58,8 +65,10 @@ void gf_MoveNotedFile(const QString& from, const QString& to);
 // Nothing noted stands: what a program's end leaves of this (a program started in the same
 // process knows none of it).
 void gf_ForgetNotedFiles();
-// Removes all but the keep newest files of folder (by when they were last written).
-void gf_KeepNewestFiles(const QString& folder, qsizetype keep);
+// Removes all but the keep newest files of folder (by when they were last written); with ours,
+// only of the files it takes for the folder's own (by name), the others left alone and uncounted.
+void gf_KeepNewestFiles(const QString& folder, qsizetype keep,
+                        const std::function<bool(const QString& name)>& ours = nullptr);
 // Renames a damaged file to path + ".bad" (".bad1", ".bad2" ... when taken), so that the
 // defaults written in its place do not destroy what is left in it.
 void gf_SetFileAside(const QString& path);

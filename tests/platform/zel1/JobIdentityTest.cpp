@@ -1,3 +1,4 @@
+#include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/JobIdentity.h"
 #include "tests/support/TolvexTest.h"
 
@@ -7,6 +8,17 @@
 #include <unistd.h>
 
 namespace {
+
+// Birth times read or not, as the file system keeps them or not, while it stands.
+class BirthTimes
+{
+public:
+    explicit BirthTimes(bool read) : m_bBefore(gf_SetFileBirthTimesRead(read)) {}
+    ~BirthTimes() { gf_SetFileBirthTimesRead(m_bBefore); }
+
+private:
+    bool m_bBefore;
+};
 
 class JobIdentityTest : public TolvexTest
 {
@@ -79,11 +91,17 @@ const IdentityCase IDENTITY_CASES[] = {
      false, false, false},
 };
 
+// On a file system without birth times too: a rename or a link changes the file's change time,
+// and the job stays the one file all the same.
 TEST_F(JobIdentityTest, EachWayToReachAFileIsJudgedAsTheJobsOrNot)
 {
+    for (const bool birthTimes : {true, false})
     for (const IdentityCase& c : IDENTITY_CASES) {
         SCOPED_TRACE(c.name);
-        const QString folder = workDir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        SCOPED_TRACE(birthTimes ? "birth times" : "no birth times");
+        const BirthTimes kept(birthTimes);
+        const QString folder = workDir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))
+                                                + (birthTimes ? QString() : QStringLiteral("_no_birth")));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString job = folder + QStringLiteral("/job.tlx");
         ASSERT_TRUE(workDir.writeFile(QDir(workDir.path()).relativeFilePath(job), "job bytes"));
@@ -99,6 +117,22 @@ TEST_F(JobIdentityTest, EachWayToReachAFileIsJudgedAsTheJobsOrNot)
         EXPECT_EQ(gf_RecordNamesDocument(left, at, gf_RecordBesidePath(jobPath)), c.recordNames);
         EXPECT_EQ(gf_IsJobsOwnFile(left.docPath, false, left.docId, at, gf_FileIdAtOrNoted(at)), c.ownFile);
         EXPECT_EQ(gf_IsFileKnownAs(at, left.docId), c.recordNames);
+    }
+}
+
+// A file made in the place of a removed one, in the inode the kernel gave it back, is another.
+TEST_F(JobIdentityTest, AFileMadeAnewWhereTheJobWasIsAnother)
+{
+    for (const bool birthTimes : {true, false}) {
+        SCOPED_TRACE(birthTimes ? "birth times" : "no birth times");
+        const BirthTimes kept(birthTimes);
+        ASSERT_TRUE(workDir.writeFile("job.tlx", "job"));
+        const QString job = workDir.filePath("job.tlx");
+        const QString id = gf_JobFileId(job);
+        ASSERT_TRUE(QFile::remove(job));
+        ASSERT_TRUE(workDir.writeFile("job.tlx", "job"));
+        EXPECT_FALSE(gf_IsFileKnownAs(job, id)) << id.toStdString() << " " << gf_JobFileId(job).toStdString();
+        ASSERT_TRUE(QFile::remove(job));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/records/FileLock.h"
+#include "platform/ui/UiDefs.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/RunRecord.h"
 #include "tests/support/OtherProgramLock.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +150,69 @@ TEST_F(JobLockTest, ASaveOverAJobAnotherProgramHoldsWritesNothing)
     EXPECT_NE(workDir.readFile("job.tlx"), QByteArray("job"));
     EXPECT_TRUE(OthersMayLock());
     gf_SetFennix(nullptr);
+}
+
+// A run's start asks the job's other names whether another program holds them: a file of the
+// folder that is neither a name of the job nor its lock's note is not opened for writing (sync tools and other clients
+// take that for a write), however many the folder holds. A name a save split from the job is.
+TEST_F(JobLockTest, ARunsStartWritesNoFileButTheJobs)
+{
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(workDir.writeFile(QStringLiteral("other%1.tlx").arg(i), "other"));
+    const QString split = workDir.filePath("split.tlx");
+    ASSERT_EQ(::link(QFile::encodeName(job).constData(), QFile::encodeName(split).constData()), 0);
+    CFennix doc;
+    gf_SetFennix(&doc);
+    {
+        CJobLock lock;
+        ASSERT_EQ(lock.Take(job, true), CJobLock::TAKEN);
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(workDir.path()).constData(), IN_CLOSE_WRITE), 0);
+    CJobLock lock;
+    int boxes = 0;
+    EXPECT_TRUE(gf_TakeJob(lock, job, [&boxes](const QString&, unsigned) { return ++boxes, IDOK; }, false));
+    EXPECT_EQ(boxes, 0);
+    QStringList written;
+    alignas(struct inotify_event) char events[65536];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(events + at);
+            if (e->len > 0)
+                written << QString::fromUtf8(e->name);
+            at += ssize_t(sizeof(struct inotify_event) + e->len);
+        }
+    ::close(watch);
+    written.removeDuplicates();
+    written.removeAll(QStringLiteral("job.tlx"));
+    written.removeAll(QStringLiteral("split.tlx"));
+    written.removeAll(QStringLiteral("job.tlx.lock"));
+    EXPECT_EQ(written, QStringList()) << written.join(' ').toStdString();
+    lock.Release();
+    gf_SetFennix(nullptr);
+}
+
+// A save over a job another program holds is refused, told as that program does: one that
+// marks nothing now has no run that goes on.
+TEST_F(JobLockTest, ASaveRefusedOverAHeldJobTellsWhatTheHolderDoes)
+{
+    gf_SetFileLockCall(NoFlock);
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    while (!OtherProgramLock(other.processId()).contains("\nsleep\n"))
+        QThread::msleep(5);
+    for (const bool marking : {true, false}) {
+        SCOPED_TRACE(marking ? "marking" : "holding");
+        ASSERT_TRUE(workDir.writeFile("job.tlx.lock", OtherProgramLock(other.processId()) + (marking ? "marking\n" : "holding\n")));
+        QStringList told;
+        EXPECT_FALSE(gf_MayWriteJob(job, [&told](const QString& text, unsigned) { return told << text, IDOK; }));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].contains(QStringLiteral("is being marked by another program")), marking) << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains(QStringLiteral("run goes on"))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("save it under another name"))) << told[0].toStdString();
+    }
 }
 
 } // namespace
