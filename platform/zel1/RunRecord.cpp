@@ -1777,9 +1777,15 @@ bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
     if (gf_FileLockedElsewhere(path))
         return true;
     // The job's file renamed away is known by its identity, which its holder's lock follows.
-    if (!left.docPath.isEmpty() && !left.docId.isEmpty() && !QFileInfo::exists(left.docPath)) {
-        const QString at = gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
-        return !at.isEmpty() && gf_FileLockedElsewhere(at);
+    if (!left.docPath.isEmpty() && !QFileInfo::exists(left.docPath)) {
+        const QString at = left.docId.isEmpty()
+                               ? QString()
+                               : gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
+        if (!at.isEmpty())
+            return gf_FileLockedElsewhere(at);
+        // Moved out of its folder, it is found nowhere here: the note its holder left at its
+        // old place names that program while it lives.
+        return CJobLock::NotedHolderLives(left.docPath);
     }
     if (left.docPath.isEmpty() || !gf_FileLockedElsewhere(left.docPath))
         return false;
