@@ -188,6 +188,8 @@ NoteResult MakeNote(const QString& path, const QString& docPath)
     const QByteArray name = QFile::encodeName(path);
     const QByteArray temp = name + '.' + QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(++made) + ".new";
     const QByteArray claim = name + ".take";
+    // A file of this name was left by a gone program of the same number.
+    ::unlink(temp.constData());
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return NOTE_NONE;
