@@ -147,34 +147,108 @@ bool NamedHolder(const QString& path, qint64& pid, QString& host, bool& marking)
 
 enum NoteResult { NOTE_MADE, NOTE_HELD, NOTE_NONE };
 
-// Where the kernel takes no lock on the job, a note made only where none stands (O_EXCL, which
-// a share honours too) keeps programs apart. A note whose program is gone is taken over.
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool StatNoLink(const QByteArray& path, struct stat& st)
+{
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+// Whose the take-over claim at claim is: the process number its target names (0: none).
+qint64 ClaimOwner(const QByteArray& claim)
+{
+    char target[256];
+    const ssize_t n = ::readlink(claim.constData(), target, sizeof target - 1);
+    if (n <= 0)
+        return 0;
+    // The target is the claimer's own note being made: "<note>.<pid>.<n>.new".
+    const QList<QByteArray> parts = QByteArray(target, n).split('.');
+    return parts.size() >= 3 ? parts[parts.size() - 3].toLongLong() : 0;
+}
+
+bool ProcessLives(qint64 pid)
+{
+    return pid > 0 && !(::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+}
+
+// Where the kernel takes no lock on the job, a note keeps programs apart. It is written whole in
+// a file of its own and linked into place, which like O_EXCL (and on a share too) makes it only
+// where none stands: another program never reads it half written. A note whose program is gone
+// is replaced only by the one program whose claim beside it (a link made where none stands)
+// names it; every other waits for that one, then reads what stands. Whatever made it, the note
+// in place is checked to be this program's own file before the job counts as taken.
 NoteResult MakeNote(const QString& path, const QString& docPath)
 {
     if (path.isEmpty())
         return NOTE_NONE;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            const QByteArray note = OwnNote(docPath);
-            const bool ok = ::write(fd, note.constData(), size_t(note.size())) == note.size();
-            ::close(fd);
-            if (ok)
-                return NOTE_MADE;
-            QFile::remove(path);
-            return NOTE_NONE;
+    static int made = 0;
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray temp = name + '.' + QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(++made) + ".new";
+    const QByteArray claim = name + ".take";
+    // A file of this name was left by a gone program of the same number.
+    ::unlink(temp.constData());
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return NOTE_NONE;
+    const QByteArray note = OwnNote(docPath);
+    struct stat mine;
+    const bool written = ::write(fd, note.constData(), size_t(note.size())) == note.size() && ::fstat(fd, &mine) == 0;
+    ::close(fd);
+    // Still held when another program's take-over outlasts the attempts.
+    NoteResult result = written ? NOTE_HELD : NOTE_NONE;
+    // Whether the note at path is the one this program made.
+    const auto inPlace = [&name, &mine] {
+        struct stat now;
+        return StatNoLink(name, now) && SameFile(now, mine);
+    };
+    for (int attempt = 0; written && attempt < 2000; ++attempt) {
+        if (::link(temp.constData(), name.constData()) == 0) {
+            result = inPlace() ? NOTE_MADE : NOTE_HELD;
+            break;
         }
-        if (errno != EEXIST)
-            return NOTE_NONE;
+        if (errno != EEXIST) {
+            result = NOTE_NONE;
+            break;
+        }
         qint64 pid = 0;
         QString host;
         bool marking = false;
-        if (NamedHolder(path, pid, host, marking))
-            return NOTE_HELD;
-        QFile::remove(path);
+        struct stat stale;
+        if (!StatNoLink(name, stale))
+            continue;
+        if (NamedHolder(path, pid, host, marking)) {
+            result = NOTE_HELD;
+            break;
+        }
+        if (::symlink(temp.constData(), claim.constData()) != 0) {
+            if (errno != EEXIST) {
+                result = NOTE_NONE;
+                break;
+            }
+            // Another program takes the note over now: what it leaves is read then. A claim
+            // whose program is gone claims nothing.
+            if (!ProcessLives(ClaimOwner(claim)))
+                ::unlink(claim.constData());
+            else
+                ::usleep(500);
+            continue;
+        }
+        // Claimed: the note is still the one judged gone only where no other program replaced
+        // it meanwhile; then it is this program's to replace.
+        struct stat now;
+        const bool same = StatNoLink(name, now) && SameFile(now, stale) && !NamedHolder(path, pid, host, marking);
+        const bool replaced = same && ::rename(temp.constData(), name.constData()) == 0;
+        ::unlink(claim.constData());
+        if (replaced) {
+            result = inPlace() ? NOTE_MADE : NOTE_HELD;
+            break;
+        }
     }
-    return NOTE_HELD;
+    ::unlink(temp.constData());
+    return result;
 }
 
 // Whether the file system of the job at docPath refuses the kernel's locks.
@@ -240,12 +314,13 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
         break;
     case FILELOCK_HELD:
         return HELD_ELSEWHERE;
-    case FILELOCK_REFUSED:
+    case FILELOCK_REFUSED: {
         if (!marks)
             return NO_LOCKS;
         // Beside the job, where every station finds it; else at least this machine's programs.
         m_strMarked = JobFile(docPath);
         ++MarkingRuns()[m_strMarked];
+        bool held = false;
         for (const QString& note : {PathFor(docPath), StatePathFor(docPath)}) {
             if (note.isEmpty() || (note != PathFor(docPath) && !QDir().mkpath(QFileInfo(note).absolutePath())))
                 continue;
@@ -253,16 +328,23 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
             if (made == NOTE_MADE) {
                 m_strDocPath = docPath;
                 m_strNote = note;
-                return TAKEN;
+                // The state folder is this machine's: a program on another station finds no
+                // note there and may mark the job too.
+                return note == PathFor(docPath) ? TAKEN : NO_LOCKS;
             }
-            if (made == NOTE_HELD)
+            if (made == NOTE_HELD) {
+                held = true;
                 break;
+            }
         }
         // Not taken: nothing of this run counts as marking it.
         if (--MarkingRuns()[m_strMarked] <= 0)
             MarkingRuns().remove(m_strMarked);
         m_strMarked.clear();
-        return IsHeldElsewhere(docPath) ? HELD_ELSEWHERE : NO_LOCKS;
+        // A note that stands is another program's even where it let go since it was read: a
+        // run begun now on a note judged only later would mark beside that program's.
+        return held || IsHeldElsewhere(docPath) ? HELD_ELSEWHERE : NO_LOCKS;
+    }
     case FILELOCK_NOFILE:
         return NOT_LOCKED;
     }
@@ -276,6 +358,28 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
     // Who holds it and what it does, for the others to tell.
     WriteNotes(docPath);
     return TAKEN;
+}
+
+CJobLock::Result CJobLock::TakeToSave(const QString& docPath)
+{
+    Release();
+    if (docPath.isEmpty() || !TakesNoLocks(docPath))
+        return NOT_LOCKED;
+    for (const QString& note : {PathFor(docPath), StatePathFor(docPath)})
+        if (!note.isEmpty() && IsOwnNote(ReadNote(note)))
+            return NOT_LOCKED;
+    switch (MakeNote(PathFor(docPath), docPath)) {
+    case NOTE_MADE:
+        m_strDocPath = docPath;
+        m_strNote = PathFor(docPath);
+        return TAKEN;
+    case NOTE_HELD:
+        return HELD_ELSEWHERE;
+    case NOTE_NONE:
+        break;
+    }
+    // The folder takes no note: saved as before, with nothing to keep others out.
+    return NO_LOCKS;
 }
 
 void CJobLock::Release()
@@ -326,6 +430,17 @@ bool CJobLock::IsHeldElsewhere(const QString& docPath)
     for (const QString& note : {PathFor(docPath), StatePathFor(docPath)})
         if (!note.isEmpty() && NamedHolder(note, pid, host, marking))
             return TakesNoLocks(docPath);
+    return false;
+}
+
+bool CJobLock::NotedHolderLives(const QString& docPath)
+{
+    qint64 pid = 0;
+    QString host;
+    bool marking = false;
+    for (const QString& note : {PathFor(docPath), StatePathFor(docPath)})
+        if (!note.isEmpty() && NamedHolder(note, pid, host, marking))
+            return true;
     return false;
 }
 

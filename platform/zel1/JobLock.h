@@ -33,6 +33,10 @@ public:
     // A job this program holds already is taken again. marks: a run's lock, else a document's
     // hold; the note says which while the lock is held.
     Result Take(const QString& docPath, bool marks = true);
+    // Before a save writes over the job at docPath where the file system takes no lock, the note
+    // that keeps other programs out until the new file stands in its place (the kernel's lock is
+    // the save's own: NOT_LOCKED, as where this program's note stands already).
+    Result TakeToSave(const QString& docPath);
     void Release();
     bool IsTaken() const { return m_nLock != 0 || !m_strNote.isEmpty(); }
     // Where the job's file the kernel's lock holds stands now, wherever it was renamed or moved
@@ -44,6 +48,9 @@ public:
     static QString StatePathFor(const QString& docPath);
     // Whether another program marks the job at docPath now, and what the operator reads of it.
     static bool IsHeldElsewhere(const QString& docPath);
+    // Whether the note at the job's place docPath names another program that lives, whatever
+    // stands there now (the job's file moved where no lock of it is found from here).
+    static bool NotedHolderLives(const QString& docPath);
     static QString HeldElsewhereText(const QString& docPath);
     // What the operator reads before a run of a job whose file system takes no lock.
     static QString NoLocksText(const QString& docPath);

@@ -43,6 +43,10 @@ int gf_SaveJob(const JobSave& save, const CEntity** refused)
         return TLXF_ERROR;
     if (!MayWrite(save))
         return save.kind == JobSaveKind::Unasked ? TLXF_CHANGED : JOBSAVE_DECLINED;
+    // Where the kernel takes no lock the save holds the job's note until its file stands in place.
+    CJobLock saving;
+    if (saving.TakeToSave(path) == CJobLock::HELD_ELSEWHERE)
+        return TLXF_CHANGED;
     const bool unasked = save.kind == JobSaveKind::Unasked;
     const int flags = save.kind == JobSaveKind::Pick ? save.flags | TLXSAVE_PICKONLY : save.flags;
     QByteArray data;

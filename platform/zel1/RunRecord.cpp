@@ -1810,11 +1810,18 @@ bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
     if (gf_FileLockedElsewhere(path))
         return true;
     // The job's file renamed away is known by its identity, which its holder's lock follows.
-    if (!left.docPath.isEmpty() && !left.docId.isEmpty() && !QFileInfo::exists(left.docPath)) {
-        const QString at = gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
-        return !at.isEmpty() && gf_FileLockedElsewhere(at);
+    if (!left.docPath.isEmpty() && !QFileInfo::exists(left.docPath)) {
+        const QString at = left.docId.isEmpty()
+                               ? QString()
+                               : gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
+        if (!at.isEmpty())
+            return gf_FileLockedElsewhere(at);
+        // Moved out of its folder, it is found nowhere here: the note its holder left at its
+        // old place names that program while it lives.
+        return CJobLock::NotedHolderLives(left.docPath);
     }
-    if (left.docPath.isEmpty() || !gf_FileLockedElsewhere(left.docPath))
+    // Where the kernel takes no lock, the note beside the job names the program that marks it.
+    if (left.docPath.isEmpty() || !CJobLock::IsHeldElsewhere(left.docPath))
         return false;
     // The file now at the job's old place is the job's only when the run knew it there: a job
     // renamed away is not held by whoever holds what was written at its old place since.
@@ -1849,7 +1856,7 @@ std::vector<Found> FindLeft(const QString& docPath, const CFennix* doc, const QB
         // (a copy made while that program held values the file lacks, or the job's file renamed
         // away from where the program holds it) carries them.
         f.live = LiveElsewhere(path, f.left);
-        if (f.live && (docPath.isEmpty() || gf_FileLockedElsewhere(docPath)))
+        if (f.live && (docPath.isEmpty() || CJobLock::IsHeldElsewhere(docPath)))
             continue;
         f.path = path;
         f.when = QFileInfo(path).lastModified();

@@ -23,11 +23,13 @@
 #include "settings/DlgPassword.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/PumpUntil.h"
+#include "tests/support/OtherProgramLock.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -57,6 +59,26 @@ protected:
         text->UpdateValue();
         AddPicked(text);
         return app->GetDocument()->DoSave(job) ? text : nullptr;
+    }
+    // A run on job whose program dies once its first part, LOT "1108", is sent: its text was
+    // renamed LOT and not saved, so the record keeps the document as the run had it.
+    void LeaveUnsavedRun(const QString& job)
+    {
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        CEntText* text = SavedSerial(app, job);
+        ASSERT_NE(text, nullptr);
+        text->SetName(QStringLiteral("LOT"));
+        gf_GetFennix()->SetModifyFlag(1);
+        CRunRecord record;
+        record.SettleAndBegin(gf_GetFennix(), job, false);
+        CPartTexts part;
+        part.Add(text);
+        ASSERT_TRUE(record.Sent(part, QStringLiteral("LOT \"1108\"")));
+        // The program dies: the record stays as it is on disk.
+        gf_GetFennix()->SetModifyFlag(0);
+        app->GetDocument()->SetModifiedFlag(false);
+        app->ExitInstance();
     }
     // Writes the configuration file under its default name with the given keys changed.
     void WriteCfg(void (*change)(CTolvexCfg&))
@@ -793,24 +815,7 @@ TEST_F(StartupTest, ASettleAtStartIsToldOnceTheMainWindowStands)
 TEST_F(StartupTest, AStartWithoutADocumentGivesBackTheJobOfARunLeftUnfinished)
 {
     const QString job = workDir.filePath("job.tlx");
-    {
-        CTolvexApp* app = NewApp();
-        ASSERT_TRUE(app->InitInstance());
-        CEntText* text = SavedSerial(app, job);
-        ASSERT_NE(text, nullptr);
-        // Renamed, not saved: the run has it so.
-        text->SetName(QStringLiteral("LOT"));
-        gf_GetFennix()->SetModifyFlag(1);
-        CRunRecord record;
-        record.SettleAndBegin(gf_GetFennix(), job, false);
-        CPartTexts part;
-        part.Add(text);
-        ASSERT_TRUE(record.Sent(part, QStringLiteral("LOT \"1108\"")));
-        // The program dies: the record stays as it is on disk.
-        gf_GetFennix()->SetModifyFlag(0);
-        app->GetDocument()->SetModifiedFlag(false);
-        app->ExitInstance();
-    }
+    ASSERT_NO_FATAL_FAILURE(LeaveUnsavedRun(job));
     ASSERT_TRUE(QFile::exists(job + ".run"));
     AnswerBoxes({IDOK});
     CTolvexApp* app = NewApp();
@@ -898,3 +903,47 @@ TEST_F(StartupTest, AJobGivenBackWithoutItsFileHoldsTheFileItCameFrom)
         app->ExitInstance();
     }
 }
+
+// A job moved to another folder while another program holds it (a run's values its document
+// holds, its lock following the file) stays that program's: a start without a document gives
+// nothing of it back while that program lives, and gives it back once it is gone.
+TEST_F(StartupTest, AStartWithoutADocumentLeavesAJobMovedAwayToTheProgramThatHoldsIt)
+{
+    const QString job = workDir.filePath("job.tlx"), moved = workDir.filePath("elsewhere/job.tlx");
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("elsewhere")));
+    ASSERT_NO_FATAL_FAILURE(LeaveUnsavedRun(job));
+    ASSERT_TRUE(QFile::exists(job + ".run"));
+    // The holder: the moved file locked, its note beside the job's old place.
+    ASSERT_TRUE(QFile::rename(job, moved));
+    QProcess holder;
+    holder.start(QStringLiteral("bash"), {QStringLiteral("-c"), LockedBy, moved});
+    ASSERT_TRUE(holder.waitForStarted());
+    while (!OtherProgramLock(holder.processId()).contains("\nsleep\n") && holder.state() == QProcess::Running)
+        QThread::msleep(5);
+    ASSERT_TRUE(workDir.writeFile("job.tlx.lock", OtherProgramLock(holder.processId()) + "holding\n"));
+    {
+        CTolvexApp* app = NewApp();
+        ASSERT_TRUE(app->InitInstance());
+        Pump();
+        EXPECT_EQ(BoxTexts(), QStringList());
+        EXPECT_EQ(gf_GetCurFileName(), QString());
+        EXPECT_EQ(gf_GetFennix()->GetChildHead(), nullptr);
+        app->ExitInstance();
+    }
+    EXPECT_TRUE(QFile::exists(job + ".run"));
+    holder.kill();
+    holder.waitForFinished();
+    AnswerBoxes({IDOK});
+    CTolvexApp* app = NewApp();
+    ASSERT_TRUE(app->InitInstance());
+    Pump();
+    ASSERT_EQ(BoxTexts().size(), 1);
+    const auto* text = dynamic_cast<const CEntText*>(gf_GetFennix()->GetChildHead());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->m_strSnCur, QStringLiteral("1109"));
+    gf_GetFennix()->SetModifyFlag(0);
+    app->GetDocument()->SetModifiedFlag(false);
+    gf_LetGoOfDocumentJob();
+    app->ExitInstance();
+}
+

@@ -1,9 +1,10 @@
 // Random operator sequences on one job through the whole program: edits, saves, copies, links,
 // opens, new documents, exits, undo and redo, autosaves, answers, runs, stops, kills and full
 // disks, "Save pick" over a job file, runs of the picked objects only, a second program at work
-// inside a run, each checked against every value the simulated board marked (read from its
-// trace part by part, never from the program's own files). The job holds text A (a serial, or a
-// list file's lines) and a square, and as switched on a second serial B, a date and a kept text.
+// inside a run, a file system that takes no lock, each checked against every value the simulated
+// board marked (read from its trace part by part, never from the program's own files). The job
+// holds text A (a serial, or a list file's lines) and a square, and as switched on a second serial
+// B, a date and a kept text.
 //
 // The oracle keeps jobs as the operator has them: a file and what its saves and renames make of
 // it; a byte copy or a Save As is a job of its own from then on, carrying what its job had
@@ -50,6 +51,7 @@
 #include "platform/fennix/model/TlxFile.h"
 #include "platform/fennix/model/UndoMgr.h"
 #include "platform/fennix/records/FileCheck.h"
+#include "platform/fennix/records/FileLock.h"
 #include "platform/fennix/text/DateCode.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/gometa/UnitScale.h"
@@ -79,6 +81,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -107,6 +110,13 @@ constexpr int SQUARE_SIDES = 4;
 
 using Strokes = std::vector<SimStroke>;
 
+// The kernel's flock where the file system keeps no lock at all.
+int NoFlock(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
 // The kinds of step, each switchable.
 enum Kind : unsigned {
     EDIT,         // the square moved, not saved
@@ -133,13 +143,14 @@ enum Kind : unsigned {
     GROUP,        // the serial grouped with the square (Undo takes the group apart)
     SAVE_PICK,    // Save As with "Save pick": the picked objects written over a job file or a new one
     UNIT,         // the unit switched between millimetres and inches (System Parameters)
+    NO_LOCKS,     // the jobs' file system takes no lock of the kernel (both programs), or takes them again
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
     "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
-    "savepick", "unit"};
+    "savepick", "unit", "nolocks"};
 
 using Mask = std::uint64_t;
 
@@ -542,6 +553,7 @@ protected:
     {
         CUiScript::SetChooser(nullptr);
         gf_SetDateClock({});
+        gf_SetFileLockCall(nullptr);
         readOnly.reset();
         folder.PutBack();
         disk.reset();
@@ -819,7 +831,11 @@ protected:
             Step o = step;
             o.kind = OTHER;
             log.push_back("    at pump " + std::to_string(pumps) + " a second program " + o.OtherText(step.duringPick));
-            if (!files.isEmpty())
+            // Where neither a lock nor a note beside the job can stand, both operators are told
+            // that the other program may mark the job at the same time: nothing to judge.
+            if (noLocks && readOnlyOn)
+                log.push_back("    not played: no note can stand beside the jobs");
+            else if (!files.isEmpty())
                 Other(o, files[step.duringPick % files.size()]);
         }
         const int count = bar->GetPartCount();
@@ -1582,6 +1598,11 @@ protected:
             }
             break;
         }
+        case NO_LOCKS:
+            noLocks = !noLocks;
+            gf_SetFileLockCall(noLocks ? NoFlock : nullptr);
+            log.push_back(noLocks ? "    the file system takes no lock" : "    the file system takes locks");
+            break;
         case READ_ONLY:
             if (readOnly)
                 readOnly.reset();
@@ -1831,6 +1852,8 @@ protected:
         env.insert(QStringLiteral("TOLVEX_RUNLIFE_TEXTS"), QString::number(texts));
         if (s.sameHome)
             env.insert(QStringLiteral("TOLVEX_RUNLIFE_HOME"), world);
+        if (noLocks)
+            env.insert(QStringLiteral("TOLVEX_RUNLIFE_NOLOCKS"), QStringLiteral("1"));
         other.setProcessEnvironment(env);
         other.setProcessChannelMode(QProcess::SeparateChannels);
         other.start(QCoreApplication::applicationFilePath(),
@@ -1901,6 +1924,8 @@ protected:
             qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/xdg-config")).toUtf8());
         }
         rng.seed(role.value(3).toUInt());
+        if (qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_NOLOCKS"))
+            gf_SetFileLockCall(NoFlock);
         ASSERT_TRUE(StartHost(path));
         MakeTemplates(qEnvironmentVariable("TOLVEX_RUNLIFE_TEXTS").toULongLong());
         jobs.push_back(Job{});
@@ -1952,6 +1977,8 @@ protected:
         readOnly.reset();
         readOnlyOn = false;
         KeepCompiledMime(world + QStringLiteral("/xdg-data"));
+        noLocks = false;
+        gf_SetFileLockCall(nullptr);
         QDir(world).removeRecursively();
         EXPECT_TRUE(QDir().mkpath(Jobs()));
         EXPECT_TRUE(QDir().mkpath(world + QStringLiteral("/out")));
@@ -2060,6 +2087,8 @@ protected:
     CFolderAtDeath folder;
     std::optional<CReadOnlyFolder> readOnly;
     bool readOnlyOn = false;
+    // The jobs' file system takes no lock of the kernel now (the flock seam, in both programs).
+    bool noLocks = false;
     std::mt19937 rng;
     Step step;
     bool dead = false;
@@ -2134,6 +2163,8 @@ constexpr const char* kSaveAsAndOpen = "edit,serial,save,saveas,open,recent,clos
 constexpr const char* kEveryToday = "all,new,exit,undo,redo,autosave,link,delete,group,setback,list,date,kept,twoserials";
 constexpr const char* kEveryNow = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
                                   "twoserials,during,selected";
+constexpr const char* kEveryNowNoLocks = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,"
+                                         "kept,twoserials,during,selected,nolocks";
 
 const struct { unsigned seed; const char* switches; const char* broke; } kMendedSeeds[] = {
     {3006, kWithOther, "another program's run left without a part save refuses nothing"},
@@ -2581,6 +2612,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {87001502, kEveryNow, "a job given back saved as as1.tlx, an older job.tlx put over it, a Save pick, \"changed on "
                           "disk\" answered Yes at a run, a second program on the pick inside the run: 1002 taken for "
                           "marked twice"},
+    // Where the file system takes no lock, the run's record was no live run's to a second program:
+    // its note beside the job was not read.
+    {62000060, kEveryNowNoLocks, "no locks, a run with part saves, a second program opening the job inside it takes "
+                                 "the live run's record back and lists 1002 in flight: listed twice"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once

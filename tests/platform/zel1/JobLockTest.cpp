@@ -4,16 +4,27 @@
 #include "platform/fennix/records/FileLock.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/zel1/JobLock.h"
+#include "platform/zel1/JobSave.h"
 #include "platform/zel1/RunRecord.h"
 #include "tests/support/OtherProgramLock.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TolvexTest.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -33,6 +44,40 @@ int ShareFlock(int fd, int operation)
 // A file system that keeps no lock at all.
 int NoFlock(int, int)
 {
+    errno = ENOLCK;
+    return -1;
+}
+
+// What the last lock call of a save saw of the job: whether another program could have taken it.
+struct SaveProbe
+{
+    QString job;
+    int calls = 0;
+    bool heldThen = false;
+} g_probe;
+
+// Whether an open of the job of its own is kept out of it, as another program's is.
+bool OthersKeptOut(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool out = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0)
+        ::close(fd);
+    return out;
+}
+
+int ProbingFlock(int fd, int operation)
+{
+    ++g_probe.calls;
+    g_probe.heldThen = OthersKeptOut(g_probe.job);
+    return ::flock(fd, operation);
+}
+
+int ProbingNoFlock(int, int)
+{
+    ++g_probe.calls;
+    QFile note(CJobLock::PathFor(g_probe.job));
+    g_probe.heldThen = note.open(QIODevice::ReadOnly) && note.readAll().startsWith(QByteArray::number(::getpid()) + '\n');
     errno = ENOLCK;
     return -1;
 }
@@ -212,6 +257,174 @@ TEST_F(JobLockTest, ASaveRefusedOverAHeldJobTellsWhatTheHolderDoes)
         EXPECT_EQ(told[0].contains(QStringLiteral("is being marked by another program")), marking) << told[0].toStdString();
         EXPECT_FALSE(told[0].contains(QStringLiteral("run goes on"))) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(QStringLiteral("save it under another name"))) << told[0].toStdString();
+    }
+}
+
+// Where the job's folder takes no note, the note in the state folder keeps out only this
+// machine's programs: the operator is told that another program may mark the job, and the run
+// goes on holding that note.
+TEST_F(JobLockTest, WhereTheJobsFolderTakesNoNoteTheOperatorIsToldAnotherProgramMayMarkIt)
+{
+    ASSERT_TRUE(QDir().mkpath(workDir.filePath("ro")));
+    ASSERT_TRUE(workDir.writeFile("ro/job.tlx", "job"));
+    const QString shared = workDir.filePath("ro/job.tlx");
+    gf_SetFileLockCall(NoFlock);
+    CReadOnlyFolder ro(workDir.filePath("ro"));
+    ASSERT_TRUE(ro.IsReadOnly());
+    CJobLock lock;
+    QStringList told;
+    ASSERT_TRUE(gf_TakeJob(lock, shared, [&told](const QString& text, unsigned) {
+        told << text;
+        return IDOK;
+    }, false));
+    EXPECT_EQ(told, QStringList{CJobLock::NoLocksText(shared)});
+    EXPECT_TRUE(lock.IsTaken());
+    EXPECT_TRUE(QFile::exists(CJobLock::StatePathFor(shared)));
+    lock.Release();
+    EXPECT_FALSE(QFile::exists(CJobLock::StatePathFor(shared)));
+}
+
+// A save keeps the job from other programs until its new file stands in the job's place: at its
+// last lock call, right before the rename, nobody else may take the job (the kernel's lock, or
+// where the kernel takes none, this program's note). A run's note stays the run's after it.
+TEST_F(JobLockTest, ASaveHoldsTheJobUntilItsFileStandsInItsPlace)
+{
+    const struct
+    {
+        const char* name;
+        FileLockCall call;
+        bool runHolds;   // a run of this program holds the job through the save
+    } cases[] = {
+        {"the kernel's lock", ProbingFlock, false},
+        {"the kernel's lock, a run holding it", ProbingFlock, true},
+        {"no lock of the kernel", ProbingNoFlock, false},
+        {"no lock of the kernel, a run holding it", ProbingNoFlock, true},
+    };
+    CFennix doc;
+    gf_SetFennix(&doc);
+    g_probe.job = job;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_SetFileLockCall(c.call);
+        CJobLock run;
+        if (c.runHolds)
+            ASSERT_EQ(run.Take(job), CJobLock::TAKEN);
+        g_probe.calls = 0;
+        g_probe.heldThen = false;
+        JobSave save;
+        save.path = job;
+        save.box = [](const QString&, unsigned) { return IDYES; };
+        ASSERT_EQ(gf_SaveJob(save), TLXF_OK);
+        EXPECT_GT(g_probe.calls, 0);
+        EXPECT_TRUE(g_probe.heldThen);
+        EXPECT_EQ(QFile::exists(CJobLock::PathFor(job)), c.runHolds);
+        run.Release();
+        EXPECT_FALSE(QFile::exists(CJobLock::PathFor(job)));
+        gf_SetFileLockCall(nullptr);
+        EXPECT_TRUE(OthersMayLock());
+    }
+    gf_SetFennix(nullptr);
+}
+
+// Programs that take a job where the kernel keeps no lock, processes of their own started at
+// once, each round: with no note there, or with the note of a program that is gone, exactly one
+// of them holds the job.
+TEST_F(JobLockTest, WhereTheKernelTakesNoLockOneOfManyProgramsTakingTheJobAtOnceHoldsIt)
+{
+    const struct
+    {
+        const char* name;
+        bool deadNote;
+        int takers, rounds;
+    } cases[] = {
+        {"no note", false, 2, 100},
+        {"a gone program's note", true, 2, 100},
+        {"a gone program's note, five programs", true, 5, 40},
+    };
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<QProcess>> takers;
+        for (int i = 0; i < c.takers; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TOLVEX_JOBLOCK_TAKER"), job);
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=JobLockTest.Taker")});
+            ASSERT_TRUE(p->waitForStarted());
+            takers.push_back(std::move(p));
+        }
+        // What the taker says, past what its test runner prints.
+        const auto answer = [](QProcess& p) {
+            for (;;) {
+                while (!p.canReadLine())
+                    if (!p.waitForReadyRead(30000))
+                        return QByteArray("none");
+                if (const QByteArray line = p.readLine().trimmed(); line.startsWith("SAID "))
+                    return line.mid(5);
+            }
+        };
+        int twice = 0, none = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            if (c.deadNote)
+                ASSERT_TRUE(workDir.writeFile("job.tlx.lock", OtherProgramLock(gonePid)));
+            // Each waits for the start at once, spinning: they take it together.
+            const QString go = workDir.filePath(QStringLiteral("go%1").arg(round));
+            for (auto& p : takers)
+                p->write("take " + QFile::encodeName(go) + '\n');
+            for (auto& p : takers)
+                ASSERT_EQ(answer(*p), QByteArray("waiting"));
+            ASSERT_TRUE(workDir.writeFile(QFileInfo(go).fileName(), ""));
+            int held = 0;
+            for (auto& p : takers) {
+                const QByteArray said = answer(*p);
+                ASSERT_NE(said, QByteArray("none"));
+                held += said == "TAKEN";
+            }
+            twice += held > 1;
+            none += held == 0;
+            for (auto& p : takers)
+                p->write("release\n");
+            for (auto& p : takers)
+                ASSERT_EQ(answer(*p), QByteArray("released"));
+            ASSERT_FALSE(QFile::exists(CJobLock::PathFor(job)));
+        }
+        EXPECT_EQ(twice, 0) << "rounds with more than one holder of " << c.rounds;
+        EXPECT_EQ(none, 0) << "rounds with no holder of " << c.rounds;
+        for (auto& p : takers) {
+            p->closeWriteChannel();
+            p->waitForFinished();
+        }
+    }
+}
+
+// One of the programs above: takes and lets go of the job when told, and says what it got.
+TEST_F(JobLockTest, Taker)
+{
+    const QString path = qEnvironmentVariable("TOLVEX_JOBLOCK_TAKER");
+    if (path.isEmpty())
+        GTEST_SKIP() << "started by a test only";
+    gf_SetFileLockCall(NoFlock);
+    CJobLock lock;
+    for (std::string line; std::getline(std::cin, line);) {
+        if (line.rfind("take ", 0) == 0) {
+            const QByteArray go = QByteArray::fromStdString(line.substr(5));
+            std::cout << "SAID waiting" << std::endl;
+            struct stat st;
+            while (::stat(go.constData(), &st) != 0) {
+            }
+            const CJobLock::Result r = lock.Take(path);
+            std::cout << "SAID " << (r == CJobLock::TAKEN ? "TAKEN" : r == CJobLock::HELD_ELSEWHERE ? "HELD" : "NOLOCKS")
+                      << std::endl;
+        } else if (line == "release") {
+            lock.Release();
+            std::cout << "SAID released" << std::endl;
+        }
     }
 }
 
