@@ -92,7 +92,10 @@ QString CRecentFileList::GetMenuText(int index) const
         return QString();
     if (path.size() > MENU_PATH_MAX) {
         const QString name = QFileInfo(path).fileName();
-        const int keep = qMax(0, MENU_PATH_MAX - int(name.size()) - 4);
+        int keep = qMax(0, MENU_PATH_MAX - int(name.size()) - 4);
+        // A character of two code units (outside the basic plane) is kept whole or not at all.
+        if (keep > 0 && keep < path.size() && path.at(keep).isLowSurrogate())
+            --keep;
         path = path.left(keep) + QStringLiteral("...") + QDir::separator() + name;
     }
     // An '&' in a path must not become a mnemonic.

@@ -399,6 +399,8 @@ TEST(RecentFileMenuText, ALongPathKeepsItsStartAndItsFileName)
         {"a deep folder", "/" + QString(200, 'd') + "/b & c.tlx", true},
         {"an '&' in the kept start", "/a&b/" + QString(200, 'd') + "/part.tlx", true},
         {"a file name longer than the room", "/d/" + QString(ROOM + 20, 'n') + ".tlx", true},
+        // The cut falls between the two code units of a character outside the basic plane.
+        {"a character of two code units at the cut", "/" + QString(ROOM - 14, 'd') + QString::fromUtf8("\xF0\x9F\x94\xA7") + QString(200, 'd') + "/part.tlx", true},
     };
     TestWorkDir dir;
     for (const auto& c : cases) {
@@ -420,6 +422,7 @@ TEST(RecentFileMenuText, ALongPathKeepsItsStartAndItsFileName)
         EXPECT_EQ(shown.mid(cut + 3), "/" + name);
         EXPECT_LE(shown.size(), std::max<qsizetype>(ROOM, name.size() + 4));
         EXPECT_EQ(text.count("&") - 1, 2 * shown.count("&")) << "every '&' doubled";
+        EXPECT_EQ(QString::fromUtf8(text.toUtf8()), text) << "no character cut in two";
     }
 }
 
