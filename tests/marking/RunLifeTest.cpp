@@ -133,13 +133,17 @@ enum Kind : unsigned {
     GROUP,        // the serial grouped with the square (Undo takes the group apart)
     SAVE_PICK,    // Save As with "Save pick": the picked objects written over a job file or a new one
     UNIT,         // the unit switched between millimetres and inches (System Parameters)
+    // Plain steps around a second program's run: the serial deleted (or the last step undone), a
+    // second program marks a job file, the document saved or saved as, or not, then Undo (Redo)
+    // brings it back.
+    BRING_BACK,
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
     "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
-    "savepick", "unit"};
+    "savepick", "unit", "bringback"};
 
 using Mask = std::uint64_t;
 
@@ -375,6 +379,28 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
         }
         if ((s.kind == RUN && (on & SELECTED) && pick(3) == 0) || s.kind == SAVE_PICK)
             s.picked = 1 + pick(3);
+        if (s.kind == BRING_BACK) {
+            const bool byRedo = pick(2);
+            Step away, other, save, back;
+            away.kind = byRedo ? UNDO : DELETE;
+            other.kind = OTHER;
+            other.pick = s.pick;
+            other.other = 1;
+            other.sameHome = pick(2);
+            other.otherParts = 1 + pick(3);
+            other.otherSaveEach = (on & PART_SAVES) && pick(2);
+            const int saves = pick(3);
+            save.kind = saves == 1 ? SAVE : SAVE_AS;
+            save.pick = s.pick2;
+            save.pick2 = pick(8);
+            back.kind = byRedo ? REDO : UNDO;
+            steps.push_back(away);
+            steps.push_back(other);
+            if (saves)
+                steps.push_back(save);
+            steps.push_back(back);
+            continue;
+        }
         steps.push_back(s);
     }
     return steps;
@@ -407,6 +433,13 @@ void AddNamed(const QString& text, std::set<int>& named)
     }
     for (const auto& m : number.globalMatch(text))
         named.insert(m.captured(0).toInt());
+    // A list text's lines ("A lines 2 to 4 of a.txt"): line k reads FIRST + k - 1.
+    static const QRegularExpression lines(QStringLiteral("lines? (\\d+)(?: to (\\d+))? of "));
+    for (const auto& m : lines.globalMatch(text)) {
+        const int a = m.captured(1).toInt(), b = m.captured(2).isEmpty() ? a : m.captured(2).toInt();
+        for (int line = a; line <= b && b - a < 100000; ++line)
+            named.insert(FIRST + line - 1);
+    }
 }
 
 // Values a text of the program tells the operator this job does not mark: the lines that name
@@ -2572,6 +2605,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {87001502, kEveryNow, "a job given back saved as as1.tlx, an older job.tlx put over it, a Save pick, \"changed on "
                           "disk\" answered Yes at a run, a second program on the pick inside the run: 1002 taken for "
                           "marked twice"},
+    // What another program used on the job was named only for the texts the document held at the
+    // save, not for one redo brought back.
+    {87000957, kEveryNow, "the serial undone away, another program's run on job.tlx, Save As, Redo: the run on the "
+                          "new name marks 1001 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2601,9 +2638,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // each (4,652 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 59000000 to 64000000 over every step kind, 30 minutes each; all
     // four are in kMendedSeeds now.
-    // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each.
-    {87000957, kEveryNow, "the serial undone away, another program's run on job.tlx, Save As, Redo: the run on the "
-                          "new name marks 1001 again"},
+    // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each; the
+    // one found is in kMendedSeeds now.
 };
 
 
@@ -3538,6 +3574,36 @@ TEST_F(RunLifeTest, ASaveAsOfADocumentBehindItsJobKeepsWhatAnotherProgramUsedOnT
                     EXPECT_EQ(Play(1, EVERY, steps), std::string())
                         << (saveEach ? "part saves" : "no part saves") << (putOver ? ", put over" : "")
                         << (edited ? ", edited" : "") << (runSaves ? ", run with part saves" : "");
+                }
+}
+
+// Seed 87000957's class: a text the document does not hold while another program marks the job
+// (deleted, or the step that made it undone, unsaved) and that undo or redo brings back after a
+// save, under a new name or over the job's file, marks none of the values that run used, whether
+// that program saved the job after each part or holds them unsaved.
+TEST_F(RunLifeTest, ATextUndoOrRedoBringsBackMarksNoneOfWhatAnotherProgramUsedOnTheJob)
+{
+    Step del, undo, redo, other, save, run;
+    del.kind = DELETE;
+    undo.kind = UNDO;
+    redo.kind = REDO;
+    other.kind = OTHER;
+    other.other = 1;   // marks job.tlx
+    other.otherParts = 3;
+    save.pick2 = 1;    // a Save As takes a new name
+    run.kind = RUN;
+    run.parts = 2;
+    for (const char* texts : {"all", "all,list,twoserials"})
+        for (const bool byRedo : {false, true})
+            for (const Kind saveKind : {SAVE_AS, SAVE})
+                for (const bool saveEach : {true, false}) {
+                    other.otherSaveEach = saveEach;
+                    save.kind = saveKind;
+                    const std::vector<Step> steps = byRedo ? std::vector<Step>{undo, other, save, redo, run}
+                                                           : std::vector<Step>{del, other, save, undo, run};
+                    EXPECT_EQ(Play(1, ParseSwitches(QString::fromLatin1(texts)), steps), std::string())
+                        << texts << ", " << (byRedo ? "redo" : "undo") << ", " << kKindNames[saveKind]
+                        << (saveEach ? ", part saves" : ", held unsaved");
                 }
 }
 

@@ -6117,7 +6117,8 @@ TEST_F(HostDeathTest, ARefusalRefusesEveryValueItNamesAndNoneEveryPartShares)
     ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
     ASSERT_NO_FATAL_FAILURE(Restart(true, false));
     const QString note = gf_SettleLeftRun(fennix.get(), Job(), [](const QString&) { return false; });
-    const QRegularExpressionMatch range = QRegularExpression(QStringLiteral("\"L(\\d)\" to \"L(\\d)\"")).match(note);
+    const QRegularExpressionMatch range =
+        QRegularExpression(QStringLiteral("lines (\\d) to (\\d) of lines.txt")).match(note);
     ASSERT_TRUE(range.hasMatch()) << note.toStdString();
     const int first = range.captured(1).toInt(), last = range.captured(2).toInt();
     EXPECT_EQ(first, 1) << note.toStdString();
@@ -6465,6 +6466,42 @@ TEST_F(VarTextRunTest, ASettleTellsAnExportFileItCannotWriteInOneLine)
     ASSERT_EQ(told.size(), 3) << told.join('|').toStdString();
     EXPECT_EQ(told[1], "The values 1 to 112 were marked but cannot be written to " + text->m_strExportFile + ".");
     EXPECT_TRUE(told[2].startsWith(QStringLiteral("The job is back as its run had it")));
+}
+
+// A list file whose lines repeat ("1 2 3 1 1 4"): a run that died after sending lines 1 to 4, the
+// first three known marked, refused on another version of the job, names those lines, not a
+// value cut short at an earlier line of the same value, and refuses every value they hold.
+TEST_F(VarTextRunTest, ARefusedRunOnAListWhoseLinesRepeatNamesItsLinesAndRefusesEachOfThem)
+{
+    ASSERT_TRUE(workDir.writeFile("list.txt", "1\n2\n3\n1\n1\n4\n"));
+    text->m_nVarKind = VARTEXT_LISTFILE;
+    text->m_strFileName = workDir.filePath("list.txt");
+    Ready();
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    {
+        CRunRecord record;
+        record.Begin(CRunRecord::PathFor(job, fennix.get()), job, false);
+        for (int line = 0; line < 4; ++line) {
+            text->m_nLineNo = line;
+            ASSERT_TRUE(text->UpdateValue());
+            CPartTexts part;
+            part.Add(text);
+            ASSERT_TRUE(record.Sent(part, text->m_strText));
+            if (line < 3)
+                ASSERT_TRUE(record.Marked(part.Recorded()));
+        }
+    }
+    // Another version of the job stands in its file since.
+    text->m_nLineNo = 0;
+    text->Transform(CMatrix2d().Move(0.0, 3.0));
+    Ready();
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    const QString note = gf_SettleLeftRun(fennix.get(), job, [](const QString&) { return false; });
+    EXPECT_TRUE(note.contains(QStringLiteral(" lines 1 to 4 of list.txt"))) << note.toStdString();
+    for (const char* v : {"1", "2", "3"})
+        EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v))) << v;
+    EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QStringLiteral("4")));
 }
 
 // A continuous run written ahead of the board, its parts holding values, the host killed while
