@@ -235,6 +235,7 @@ struct Step
     qint64 diskBytes = -1;         // FULL_DISK: the bytes the disk takes
     int other = 0;                 // OTHER: 0 opens and saves, 1 marks, 2 opens only
     bool sameHome = false;         // OTHER: in this program's home
+    bool onHeld = false;           // OTHER: on the file the document holds, where it holds one
     int otherParts = 1;            // OTHER marking: its parts, saved after each or not
     bool otherSaveEach = false;
     int serialBy = 1;              // SET_SERIAL: the serial goes on by this much
@@ -287,7 +288,7 @@ struct Step
             add("by " + std::to_string(serialBy) + (untold ? ", untold" : ""));
             break;
         case OTHER:
-            add(OtherText(pick));
+            add(onHeld ? OtherText(pick) + ", the document's file" : OtherText(pick));
             break;
         default:
             break;
@@ -385,6 +386,7 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
             away.kind = byRedo ? UNDO : DELETE;
             other.kind = OTHER;
             other.pick = s.pick;
+            other.onHeld = true;
             other.other = 1;
             other.sameHome = pick(2);
             other.otherParts = 1 + pick(3);
@@ -1349,7 +1351,10 @@ protected:
         // The autosave file is there to be opened once the timer wrote it.
         if (s.kind == OPEN && QFile::exists(AutosavePath()))
             files << AutosavePath();
-        const QString a = files.isEmpty() ? QString() : files[s.pick % files.size()];
+        const QString held = s.onHeld ? HeldPath() : QString();
+        const QString a = !held.isEmpty() && QFileInfo(held).isFile() ? held
+                          : files.isEmpty()                            ? QString()
+                                                                       : files[s.pick % files.size()];
         const QString b = files.isEmpty() ? QString() : files[s.pick2 % files.size()];
         CTolvexDoc* doc = frame->GetDocument();
         switch (s.kind) {
@@ -2609,6 +2614,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // save, not for one redo brought back.
     {87000957, kEveryNow, "the serial undone away, another program's run on job.tlx, Save As, Redo: the run on the "
                           "new name marks 1001 again"},
+    // Found in long mode from 97000000 over the step that brings a text back around a second
+    // program's run (10 sequences), before the mend.
+    {97000009, "bringback,run,save,saveas,edit,partsaves,twoserials",
+     "the job's making undone, a second program's run with part saves on job.tlx, Save As, Redo: a second "
+     "program marks 1001 and 1002 again on a later Save As"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2640,6 +2650,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // four are in kMendedSeeds now.
     // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each; the
     // one found is in kMendedSeeds now.
+    // Found in long mode from 98000000 over the step that brings a text back around a second
+    // program's run (170 seconds, 31 sequences); it breaks with and without the mend of a text
+    // brought back (the text is in the document at the last Save As).
+    {98000030, "bringback,run,save,saveas,edit,partsaves,twoserials",
+     "second programs marking job.tlx unsaved, Save As, saves and Save As from the names saved since, a redo, "
+     "a Save As as3.tlx: a second program marks 1001 to 1003 there again"},
 };
 
 
