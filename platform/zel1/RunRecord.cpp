@@ -926,6 +926,21 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
 }
 
 
+// A list file's lines (0 first) as the operator reads them: A lines 1 to 4 of list.txt.
+QString ListLinesText(const QString& label, int firstLine, int lastLine, const QString& file)
+{
+    if (firstLine == lastLine)
+        return gf_Str(QStringLiteral("RUNVALUES_LISTLINE"), QStringLiteral("%1 line %2 of %3"))
+            .arg(label)
+            .arg(firstLine + 1)
+            .arg(file);
+    return gf_Str(QStringLiteral("RUNVALUES_LISTLINES"), QStringLiteral("%1 lines %2 to %3 of %4"))
+        .arg(label)
+        .arg(firstLine + 1)
+        .arg(lastLine + 1)
+        .arg(file);
+}
+
 // The texts' ranges the operator reads: A "1001" to "1010", B "7". The values a record carried
 // from records refused before its run follow where no range names them, values that count on
 // in a row as one range: "SN1004" to "SN1009", "7".
@@ -935,16 +950,7 @@ QString RangesText(const std::vector<UsedRange>& ranges, const QStringList& carr
     for (const UsedRange& u : ranges) {
         // A list's values may repeat: its lines name what was used.
         if (u.firstLine >= 0) {
-            out << (u.firstLine == u.lastLine
-                        ? gf_Str(QStringLiteral("RUNVALUES_LISTLINE"), QStringLiteral("%1 line %2 of %3"))
-                              .arg(u.label)
-                              .arg(u.firstLine + 1)
-                              .arg(u.listFile)
-                        : gf_Str(QStringLiteral("RUNVALUES_LISTLINES"), QStringLiteral("%1 lines %2 to %3 of %4"))
-                              .arg(u.label)
-                              .arg(u.firstLine + 1)
-                              .arg(u.lastLine + 1)
-                              .arg(u.listFile));
+            out << ListLinesText(u.label, u.firstLine, u.lastLine, u.listFile);
             continue;
         }
         const QString first = u.first->values.join(QLatin1Char(' ')), last = u.last->values.join(QLatin1Char(' '));
@@ -3237,8 +3243,27 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse,
         const QStringList target = gf_GetVarText(filed)->GetPartValues();
         const std::unique_ptr<CEntity> text(ent->GetSelfCopy());
         CVarText* vt = gf_GetVarText(text.get());
-        if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText)
+        auto* plain = dynamic_cast<CEntText*>(text.get());
+        if (plain && plain->m_bVarText)
             plain->UpdateValue();
+        // A list file's text goes by lines: a value its file repeats is no line it came to.
+        if (const auto* list = dynamic_cast<const CEntText*>(filed);
+            list && plain && plain->m_bVarText && plain->m_nVarKind == VARTEXT_LISTFILE
+            && list->m_nVarKind == VARTEXT_LISTFILE) {
+            QStringList lines = plain->ListValuesTo(list->m_nLineNo);
+            if (lines.size() < 2)
+                continue;
+            lines.removeLast();
+            const QSet<QString> values(lines.begin(), lines.end());
+            if ((known && known->refused.contains(values)) || passed.contains(values))
+                continue;
+            passed.unite(values);
+            // Round through the first line, the last used is the file's last.
+            const int lastLine = list->m_nLineNo > 0 ? list->m_nLineNo - 1 : plain->m_nLineNo + int(lines.size()) - 1;
+            ranges << ListLinesText(gf_TextLabel(ent), plain->m_nLineNo, lastLine,
+                                    QFileInfo(plain->m_strFileName).fileName());
+            continue;
+        }
         QStringList first, last;
         QSet<QString> values;
         for (; steps > 0; --steps) {

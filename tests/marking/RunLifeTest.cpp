@@ -2652,7 +2652,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // one found is in kMendedSeeds now.
     // Found in long mode from 98000000 over the step that brings a text back around a second
     // program's run (170 seconds, 31 sequences); it breaks with and without the mend of a text
-    // brought back (the text is in the document at the last Save As).
+    // brought back (the text is in the document at the last Save As). The document keeps four
+    // files it came from (LeftOnDoc::Origin): the saves push job.tlx out before the last Save As,
+    // which then carries nothing of its runs; kept to sixteen, the seed holds.
     {98000030, "bringback,run,save,saveas,edit,partsaves,twoserials",
      "second programs marking job.tlx unsaved, Save As, saves and Save As from the names saved since, a redo, "
      "a Save As as3.tlx: a second program marks 1001 to 1003 there again"},

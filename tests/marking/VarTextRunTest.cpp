@@ -496,6 +496,38 @@ TEST_F(VarTextRunTest, ValuesAnotherProgramUsedOnTheFileAreRefusedWhereverAGroup
     }
 }
 
+// A list file whose lines repeat ("1 2 3 1 1 4"): another program's runs took the job's text from
+// line 1 to line 5 ("1", as line 1 reads), and the lines between are named and refused, as lines.
+TEST_F(VarTextRunTest, LinesAnotherProgramUsedOnTheFileAreNamedByLineWhereTheListRepeatsValues)
+{
+    ASSERT_TRUE(workDir.writeFile("list.txt", "1\n2\n3\n1\n1\n4\n"));
+    text->m_nVarKind = VARTEXT_LISTFILE;
+    text->m_strFileName = workDir.filePath("list.txt");
+    text->SetName(QStringLiteral("A"));
+    const QString job = workDir.filePath("job.tlx");
+    const struct { const char* name; int file, doc; const char* told; std::vector<const char*> refused; } cases[] = {
+        {"onto a line of the value it stands at", 4, 0, "\"A\" lines 1 to 4 of list.txt", {"1", "2", "3"}},
+        {"between two lines of one value", 4, 3, "\"A\" line 4 of list.txt", {"1"}},
+        {"behind the document", 0, 4, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_ForgetLeftRuns(fennix.get());
+        text->m_nLineNo = c.file;
+        Ready();
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+        text->m_nLineNo = c.doc;
+        Ready();
+        EXPECT_EQ(gf_ValuesPassedOnFile(fennix.get(), job, true), QString::fromLatin1(c.told));
+        for (const char* v : {"1", "2", "3", "4"})
+            EXPECT_EQ(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v)),
+                      std::find_if(c.refused.begin(), c.refused.end(),
+                                   [v](const char* r) { return std::strcmp(r, v) == 0; })
+                          != c.refused.end())
+                << v;
+    }
+}
+
 // The values another program's runs used on job.tlx, named to the operator of a document that
 // holds the job as it was, stay used once named: the job opened again from the file as that
 // program left it, or from a copy made since, refuses them, though the document that was told
