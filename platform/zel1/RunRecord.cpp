@@ -1474,9 +1474,10 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
             || gf_SavesFollow(now, noted, {folder}))
             return QString();
     }
-    // The values doc's texts stand at: a run past them (doc's own) is none of this.
+    // The values doc's texts stand at, and those undo or redo brings back: a run past them (doc's
+    // own) is none of this.
     QSet<QString> at;
-    for (const auto& [place, ent] : IndexTexts(doc)) {
+    for (const auto& [place, ent] : TextsWithHistory(doc)) {
         const std::unique_ptr<CEntity> text(ent->GetSelfCopy());
         if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText)
             plain->UpdateValue();

@@ -2619,6 +2619,17 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {97000009, "bringback,run,save,saveas,edit,partsaves,twoserials",
      "the job's making undone, a second program's run with part saves on job.tlx, Save As, Redo: a second "
      "program marks 1001 and 1002 again on a later Save As"},
+    // Found in long mode from 99000000 and 100000000 over every step kind (240 seconds, 318
+    // sequences, 2 broke): the job's file renamed away, the values of a second program's run on
+    // it were named only for the texts the document held.
+    {99000096, "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,twoserials,during,"
+               "selected,unit,bringback",
+     "the job renamed, the serial deleted and undone away, a second program's runs with part saves on mv1.tlx, "
+     "Save As, Redo, a run: 1001 to 1004 marked again"},
+    {100000053, "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,twoserials,during,"
+                "selected,unit,bringback",
+     "the job renamed, its making undone, a second program's run with part saves on mv1.tlx, Save As, Redo: "
+     "1001 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -3623,6 +3634,19 @@ TEST_F(RunLifeTest, ATextUndoOrRedoBringsBackMarksNoneOfWhatAnotherProgramUsedOn
                         << texts << ", " << (byRedo ? "redo" : "undo") << ", " << kKindNames[saveKind]
                         << (saveEach ? ", part saves" : ", held unsaved");
                 }
+    // The job's file renamed first: the document's file is gone from its name, and the second
+    // program marks it under the new one.
+    Step rename;
+    rename.kind = RENAME;
+    other.onHeld = true;
+    other.otherSaveEach = true;
+    save.kind = SAVE_AS;
+    for (const bool byRedo : {false, true}) {
+        const std::vector<Step> steps = byRedo ? std::vector<Step>{rename, undo, other, save, redo, run}
+                                               : std::vector<Step>{rename, del, other, save, undo, run};
+        EXPECT_EQ(Play(1, ParseSwitches(QStringLiteral("all")), steps), std::string())
+            << "renamed, " << (byRedo ? "redo" : "undo");
+    }
 }
 
 // Seed 64000320's cause: runs with part saves on the job, the document saved under a new name,
