@@ -10,6 +10,7 @@
 #include "platform/fennix/model/Fennix.h"
 #include "platform/fennix/model/RunValues.h"
 #include "platform/fennix/model/TlxFile.h"
+#include "platform/fennix/model/UndoMgr.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/records/FileLock.h"
 #include "platform/fennix/records/RecordReader.h"
@@ -636,6 +637,37 @@ TextPlaces IndexTexts(CEntity* root)
     return out;
 }
 
+// doc's variable texts by their places, then those its undo and redo can bring back (no
+// place: found by what they are), each once.
+std::vector<std::pair<std::vector<int>, CEntity*>> TextsWithHistory(CFennix* doc)
+{
+    const TextPlaces held = IndexTexts(doc);
+    std::vector<std::pair<std::vector<int>, CEntity*>> out(held.begin(), held.end());
+    const CUndoMgr* undo = doc ? doc->GetUndoMgr() : nullptr;
+    if (!undo)
+        return out;
+    QSet<const CEntity*> seen;
+    for (const auto& [place, ent] : held)
+        seen.insert(ent);
+    auto add = [&out, &seen](CEntity* ent) {
+        if (!seen.contains(ent)) {
+            seen.insert(ent);
+            out.push_back({{}, ent});
+        }
+    };
+    for (const CEntity* e : undo->HeldEntities()) {
+        auto* ent = const_cast<CEntity*>(e);
+        if (const CVarText* vt = gf_GetVarText(ent)) {
+            if (vt->IsVariableText())
+                add(ent);
+            continue;
+        }
+        for (const auto& [place, text] : IndexTexts(ent))
+            add(text);
+    }
+    return out;
+}
+
 // A document's variable texts as a record or another version of the job finds them again.
 struct TextFinder
 {
@@ -808,6 +840,9 @@ struct UsedRange
     const CRunRecord::Text* last = nullptr;
     QSet<QString> values;
     QString label;   // its name, as a part's values name it, else its label
+    // A list file's text: its lines (0 first) and the file, as the operator reads them.
+    int firstLine = -1, lastLine = -1;
+    QString listFile;
 };
 
 std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
@@ -817,7 +852,7 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
     auto at = [&out, &index](const CRunRecord::Text& t) {
         const auto [it, made] = index.try_emplace({t.place, t.type}, out.size());
         if (made)
-            out.push_back({t.place, t.type, &t, nullptr, {}, t.label});
+            out.push_back({t.place, t.type, &t, nullptr, {}, t.label, -1, -1, {}});
         return out.begin() + qsizetype(it->second);
     };
     for (const CRunRecord::Part& part : left.firsts)
@@ -861,9 +896,18 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
             // A serial steps by arithmetic and a list file's lines are read once; any other
             // value is read anew at each step, which a long range (or a damaged record) would
             // make cost without bound. Its values the record names stay used all the same.
-            if (vt && plain->m_nVarKind == VARTEXT_LISTFILE && u.last->values.size() == 1)
-                for (const QString& v : plain->ListValuesTo(u.last->values.front()))
+            const std::unique_ptr<CEntity> lastText = vt ? ReadState(u.last->state) : nullptr;
+            if (const auto* last = dynamic_cast<const CEntText*>(lastText.get());
+                last && plain->m_nVarKind == VARTEXT_LISTFILE) {
+                const QStringList lines = plain->ListValuesTo(last->m_nLineNo);
+                for (const QString& v : lines)
                     u.values.insert(v);
+                if (!lines.isEmpty()) {
+                    u.firstLine = plain->m_nLineNo;
+                    u.lastLine = last->m_nLineNo;
+                    u.listFile = QFileInfo(plain->m_strFileName).fileName();
+                }
+            }
             if (plain->m_nVarKind != VARTEXT_SERIAL)
                 vt = nullptr;
             else
@@ -890,6 +934,21 @@ std::vector<UsedRange> UsedRanges(const CRunRecord::Left& left)
 }
 
 
+// A list file's lines (0 first) as the operator reads them: A lines 1 to 4 of list.txt.
+QString ListLinesText(const QString& label, int firstLine, int lastLine, const QString& file)
+{
+    if (firstLine == lastLine)
+        return gf_Str(QStringLiteral("RUNVALUES_LISTLINE"), QStringLiteral("%1 line %2 of %3"))
+            .arg(label)
+            .arg(firstLine + 1)
+            .arg(file);
+    return gf_Str(QStringLiteral("RUNVALUES_LISTLINES"), QStringLiteral("%1 lines %2 to %3 of %4"))
+        .arg(label)
+        .arg(firstLine + 1)
+        .arg(lastLine + 1)
+        .arg(file);
+}
+
 // The texts' ranges the operator reads: A "1001" to "1010", B "7". The values a record carried
 // from records refused before its run follow where no range names them, values that count on
 // in a row as one range: "SN1004" to "SN1009", "7".
@@ -897,6 +956,11 @@ QString RangesText(const std::vector<UsedRange>& ranges, const QStringList& carr
 {
     QStringList out;
     for (const UsedRange& u : ranges) {
+        // A list's values may repeat: its lines name what was used.
+        if (u.firstLine >= 0) {
+            out << ListLinesText(u.label, u.firstLine, u.lastLine, u.listFile);
+            continue;
+        }
         const QString first = u.first->values.join(QLatin1Char(' ')), last = u.last->values.join(QLatin1Char(' '));
         out << (first == last ? QStringLiteral("%1 \"%2\"").arg(u.label, first)
                               : gf_Str(QStringLiteral("RUNVALUES_TEXTRANGE"), QStringLiteral("%1 \"%2\" to \"%3\""))
@@ -1436,9 +1500,10 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
             || gf_SavesFollow(now, noted, {folder}))
             return QString();
     }
-    // The values doc's texts stand at: a run past them (doc's own) is none of this.
+    // The values doc's texts stand at, and those undo or redo brings back: a run past them (doc's
+    // own) is none of this.
     QSet<QString> at;
-    for (const auto& [place, ent] : IndexTexts(doc)) {
+    for (const auto& [place, ent] : TextsWithHistory(doc)) {
         const std::unique_ptr<CEntity> text(ent->GetSelfCopy());
         if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText)
             plain->UpdateValue();
@@ -3213,9 +3278,10 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse,
     int steps = MAX_PAST_REFUSED;
     // Values doc refuses already were named when it began to: they are not named again.
     const LeftOnDoc* known = LeftOn(doc, false);
-    for (const auto& [place, ent] : IndexTexts(doc)) {
+    // A text undo or redo brings back would mark them as well as one doc holds.
+    for (const auto& [place, ent] : TextsWithHistory(doc)) {
         CEntity* filed = onFile.Find(place, gf_TextIdentity(ent));
-        if (const auto there = onFile.places.find(place); !filed && there != onFile.places.end())
+        if (const auto there = onFile.places.find(place); !filed && !place.empty() && there != onFile.places.end())
             filed = there->second;
         const CVarText* own = gf_GetVarText(ent);
         if (!filed || filed->GetType() != ent->GetType() || !own || !own->TakesOwnValues())
@@ -3225,14 +3291,33 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse,
         const QStringList target = gf_GetVarText(filed)->GetPartValues();
         const std::unique_ptr<CEntity> text(ent->GetSelfCopy());
         CVarText* vt = gf_GetVarText(text.get());
-        if (auto* plain = dynamic_cast<CEntText*>(text.get()); plain && plain->m_bVarText)
+        auto* plain = dynamic_cast<CEntText*>(text.get());
+        if (plain && plain->m_bVarText)
             plain->UpdateValue();
+        // A list file's text goes by lines: a value its file repeats is no line it came to.
+        if (const auto* list = dynamic_cast<const CEntText*>(filed);
+            list && plain && plain->m_bVarText && plain->m_nVarKind == VARTEXT_LISTFILE
+            && list->m_nVarKind == VARTEXT_LISTFILE) {
+            QStringList lines = plain->ListValuesTo(list->m_nLineNo);
+            if (lines.size() < 2)
+                continue;
+            lines.removeLast();
+            const QSet<QString> values(lines.begin(), lines.end());
+            if ((known && known->refused.contains(values)) || passed.contains(values))
+                continue;
+            passed.unite(values);
+            // Round through the first line, the last used is the file's last.
+            const int lastLine = list->m_nLineNo > 0 ? list->m_nLineNo - 1 : plain->m_nLineNo + int(lines.size()) - 1;
+            ranges << ListLinesText(gf_TextLabel(ent), plain->m_nLineNo, lastLine,
+                                    QFileInfo(plain->m_strFileName).fileName());
+            continue;
+        }
         QStringList first, last;
         QSet<QString> values;
         for (; steps > 0; --steps) {
             const QStringList now = vt->GetPartValues();
             if (now == target) {
-                if (!first.isEmpty() && !(known && known->refused.contains(values))) {
+                if (!first.isEmpty() && !(known && known->refused.contains(values)) && !passed.contains(values)) {
                     passed.unite(values);
                     const QString from = first.join(QLatin1Char(' ')), to = last.join(QLatin1Char(' '));
                     ranges << (from == to ? QStringLiteral("%1 \"%2\"").arg(gf_TextLabel(ent), from)

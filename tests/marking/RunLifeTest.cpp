@@ -144,13 +144,17 @@ enum Kind : unsigned {
     SAVE_PICK,    // Save As with "Save pick": the picked objects written over a job file or a new one
     UNIT,         // the unit switched between millimetres and inches (System Parameters)
     NO_LOCKS,     // the jobs' file system takes no lock of the kernel (both programs), or takes them again
+    // Plain steps around a second program's run: the serial deleted (or the last step undone), a
+    // second program marks a job file, the document saved or saved as, or not, then Undo (Redo)
+    // brings it back.
+    BRING_BACK,
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
     "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
-    "savepick", "unit", "nolocks"};
+    "savepick", "unit", "nolocks", "bringback"};
 
 using Mask = std::uint64_t;
 
@@ -242,6 +246,7 @@ struct Step
     qint64 diskBytes = -1;         // FULL_DISK: the bytes the disk takes
     int other = 0;                 // OTHER: 0 opens and saves, 1 marks, 2 opens only
     bool sameHome = false;         // OTHER: in this program's home
+    bool onHeld = false;           // OTHER: on the file the document holds, where it holds one
     int otherParts = 1;            // OTHER marking: its parts, saved after each or not
     bool otherSaveEach = false;
     int serialBy = 1;              // SET_SERIAL: the serial goes on by this much
@@ -294,7 +299,7 @@ struct Step
             add("by " + std::to_string(serialBy) + (untold ? ", untold" : ""));
             break;
         case OTHER:
-            add(OtherText(pick));
+            add(onHeld ? OtherText(pick) + ", the document's file" : OtherText(pick));
             break;
         default:
             break;
@@ -386,6 +391,29 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
         }
         if ((s.kind == RUN && (on & SELECTED) && pick(3) == 0) || s.kind == SAVE_PICK)
             s.picked = 1 + pick(3);
+        if (s.kind == BRING_BACK) {
+            const bool byRedo = pick(2);
+            Step away, other, save, back;
+            away.kind = byRedo ? UNDO : DELETE;
+            other.kind = OTHER;
+            other.pick = s.pick;
+            other.onHeld = true;
+            other.other = 1;
+            other.sameHome = pick(2);
+            other.otherParts = 1 + pick(3);
+            other.otherSaveEach = (on & PART_SAVES) && pick(2);
+            const int saves = pick(3);
+            save.kind = saves == 1 ? SAVE : SAVE_AS;
+            save.pick = s.pick2;
+            save.pick2 = pick(8);
+            back.kind = byRedo ? REDO : UNDO;
+            steps.push_back(away);
+            steps.push_back(other);
+            if (saves)
+                steps.push_back(save);
+            steps.push_back(back);
+            continue;
+        }
         steps.push_back(s);
     }
     return steps;
@@ -418,6 +446,13 @@ void AddNamed(const QString& text, std::set<int>& named)
     }
     for (const auto& m : number.globalMatch(text))
         named.insert(m.captured(0).toInt());
+    // A list text's lines ("A lines 2 to 4 of a.txt"): line k reads FIRST + k - 1.
+    static const QRegularExpression lines(QStringLiteral("lines? (\\d+)(?: to (\\d+))? of "));
+    for (const auto& m : lines.globalMatch(text)) {
+        const int a = m.captured(1).toInt(), b = m.captured(2).isEmpty() ? a : m.captured(2).toInt();
+        for (int line = a; line <= b && b - a < 100000; ++line)
+            named.insert(FIRST + line - 1);
+    }
 }
 
 // Values a text of the program tells the operator this job does not mark: the lines that name
@@ -1339,7 +1374,10 @@ protected:
         // The autosave file is there to be opened once the timer wrote it.
         if (s.kind == OPEN && QFile::exists(AutosavePath()))
             files << AutosavePath();
-        const QString a = files.isEmpty() ? QString() : files[s.pick % files.size()];
+        const QString held = s.onHeld ? HeldPath() : QString();
+        const QString a = !held.isEmpty() && QFileInfo(held).isFile() ? held
+                          : files.isEmpty()                            ? QString()
+                                                                       : files[s.pick % files.size()];
         const QString b = files.isEmpty() ? QString() : files[s.pick2 % files.size()];
         CTolvexDoc* doc = frame->GetDocument();
         switch (s.kind) {
@@ -2616,6 +2654,26 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // its note beside the job was not read.
     {62000060, kEveryNowNoLocks, "no locks, a run with part saves, a second program opening the job inside it takes "
                                  "the live run's record back and lists 1002 in flight: listed twice"},
+    // What another program used on the job was named only for the texts the document held at the
+    // save, not for one redo brought back.
+    {87000957, kEveryNow, "the serial undone away, another program's run on job.tlx, Save As, Redo: the run on the "
+                          "new name marks 1001 again"},
+    // Found in long mode from 97000000 over the step that brings a text back around a second
+    // program's run (10 sequences), before the mend.
+    {97000009, "bringback,run,save,saveas,edit,partsaves,twoserials",
+     "the job's making undone, a second program's run with part saves on job.tlx, Save As, Redo: a second "
+     "program marks 1001 and 1002 again on a later Save As"},
+    // Found in long mode from 99000000 and 100000000 over every step kind (240 seconds, 318
+    // sequences, 2 broke): the job's file renamed away, the values of a second program's run on
+    // it were named only for the texts the document held.
+    {99000096, "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,twoserials,during,"
+               "selected,unit,bringback",
+     "the job renamed, the serial deleted and undone away, a second program's runs with part saves on mv1.tlx, "
+     "Save As, Redo, a run: 1001 to 1004 marked again"},
+    {100000053, "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,twoserials,during,"
+                "selected,unit,bringback",
+     "the job renamed, its making undone, a second program's run with part saves on mv1.tlx, Save As, Redo: "
+     "1001 marked again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2645,9 +2703,16 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // each (4,652 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 59000000 to 64000000 over every step kind, 30 minutes each; all
     // four are in kMendedSeeds now.
-    // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each.
-    {87000957, kEveryNow, "the serial undone away, another program's run on job.tlx, Save As, Redo: the run on the "
-                          "new name marks 1001 again"},
+    // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each; the
+    // one found is in kMendedSeeds now.
+    // Found in long mode from 98000000 over the step that brings a text back around a second
+    // program's run (170 seconds, 31 sequences); it breaks with and without the mend of a text
+    // brought back (the text is in the document at the last Save As). The document keeps four
+    // files it came from (LeftOnDoc::Origin): the saves push job.tlx out before the last Save As,
+    // which then carries nothing of its runs; kept to sixteen, the seed holds.
+    {98000030, "bringback,run,save,saveas,edit,partsaves,twoserials",
+     "second programs marking job.tlx unsaved, Save As, saves and Save As from the names saved since, a redo, "
+     "a Save As as3.tlx: a second program marks 1001 to 1003 there again"},
 };
 
 
@@ -3583,6 +3648,49 @@ TEST_F(RunLifeTest, ASaveAsOfADocumentBehindItsJobKeepsWhatAnotherProgramUsedOnT
                         << (saveEach ? "part saves" : "no part saves") << (putOver ? ", put over" : "")
                         << (edited ? ", edited" : "") << (runSaves ? ", run with part saves" : "");
                 }
+}
+
+// Seed 87000957's class: a text the document does not hold while another program marks the job
+// (deleted, or the step that made it undone, unsaved) and that undo or redo brings back after a
+// save, under a new name or over the job's file, marks none of the values that run used, whether
+// that program saved the job after each part or holds them unsaved.
+TEST_F(RunLifeTest, ATextUndoOrRedoBringsBackMarksNoneOfWhatAnotherProgramUsedOnTheJob)
+{
+    Step del, undo, redo, other, save, run;
+    del.kind = DELETE;
+    undo.kind = UNDO;
+    redo.kind = REDO;
+    other.kind = OTHER;
+    other.other = 1;   // marks job.tlx
+    other.otherParts = 3;
+    save.pick2 = 1;    // a Save As takes a new name
+    run.kind = RUN;
+    run.parts = 2;
+    for (const char* texts : {"all", "all,list,twoserials"})
+        for (const bool byRedo : {false, true})
+            for (const Kind saveKind : {SAVE_AS, SAVE})
+                for (const bool saveEach : {true, false}) {
+                    other.otherSaveEach = saveEach;
+                    save.kind = saveKind;
+                    const std::vector<Step> steps = byRedo ? std::vector<Step>{undo, other, save, redo, run}
+                                                           : std::vector<Step>{del, other, save, undo, run};
+                    EXPECT_EQ(Play(1, ParseSwitches(QString::fromLatin1(texts)), steps), std::string())
+                        << texts << ", " << (byRedo ? "redo" : "undo") << ", " << kKindNames[saveKind]
+                        << (saveEach ? ", part saves" : ", held unsaved");
+                }
+    // The job's file renamed first: the document's file is gone from its name, and the second
+    // program marks it under the new one.
+    Step rename;
+    rename.kind = RENAME;
+    other.onHeld = true;
+    other.otherSaveEach = true;
+    save.kind = SAVE_AS;
+    for (const bool byRedo : {false, true}) {
+        const std::vector<Step> steps = byRedo ? std::vector<Step>{rename, undo, other, save, redo, run}
+                                               : std::vector<Step>{rename, del, other, save, undo, run};
+        EXPECT_EQ(Play(1, ParseSwitches(QStringLiteral("all")), steps), std::string())
+            << "renamed, " << (byRedo ? "redo" : "undo");
+    }
 }
 
 // Seed 64000320's cause: runs with part saves on the job, the document saved under a new name,

@@ -498,6 +498,38 @@ TEST_F(VarTextRunTest, ValuesAnotherProgramUsedOnTheFileAreRefusedWhereverAGroup
     }
 }
 
+// A list file whose lines repeat ("1 2 3 1 1 4"): another program's runs took the job's text from
+// line 1 to line 5 ("1", as line 1 reads), and the lines between are named and refused, as lines.
+TEST_F(VarTextRunTest, LinesAnotherProgramUsedOnTheFileAreNamedByLineWhereTheListRepeatsValues)
+{
+    ASSERT_TRUE(workDir.writeFile("list.txt", "1\n2\n3\n1\n1\n4\n"));
+    text->m_nVarKind = VARTEXT_LISTFILE;
+    text->m_strFileName = workDir.filePath("list.txt");
+    text->SetName(QStringLiteral("A"));
+    const QString job = workDir.filePath("job.tlx");
+    const struct { const char* name; int file, doc; const char* told; std::vector<const char*> refused; } cases[] = {
+        {"onto a line of the value it stands at", 4, 0, "\"A\" lines 1 to 4 of list.txt", {"1", "2", "3"}},
+        {"between two lines of one value", 4, 3, "\"A\" line 4 of list.txt", {"1"}},
+        {"behind the document", 0, 4, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_ForgetLeftRuns(fennix.get());
+        text->m_nLineNo = c.file;
+        Ready();
+        ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+        text->m_nLineNo = c.doc;
+        Ready();
+        EXPECT_EQ(gf_ValuesPassedOnFile(fennix.get(), job, true), QString::fromLatin1(c.told));
+        for (const char* v : {"1", "2", "3", "4"})
+            EXPECT_EQ(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v)),
+                      std::find_if(c.refused.begin(), c.refused.end(),
+                                   [v](const char* r) { return std::strcmp(r, v) == 0; })
+                          != c.refused.end())
+                << v;
+    }
+}
+
 // The values another program's runs used on job.tlx, named to the operator of a document that
 // holds the job as it was, stay used once named: the job opened again from the file as that
 // program left it, or from a copy made since, refuses them, though the document that was told
@@ -6124,7 +6156,8 @@ TEST_F(HostDeathTest, ARefusalRefusesEveryValueItNamesAndNoneEveryPartShares)
     ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
     ASSERT_NO_FATAL_FAILURE(Restart(true, false));
     const QString note = gf_SettleLeftRun(fennix.get(), Job(), [](const QString&) { return false; });
-    const QRegularExpressionMatch range = QRegularExpression(QStringLiteral("\"L(\\d)\" to \"L(\\d)\"")).match(note);
+    const QRegularExpressionMatch range =
+        QRegularExpression(QStringLiteral("lines (\\d) to (\\d) of lines.txt")).match(note);
     ASSERT_TRUE(range.hasMatch()) << note.toStdString();
     const int first = range.captured(1).toInt(), last = range.captured(2).toInt();
     EXPECT_EQ(first, 1) << note.toStdString();
@@ -6472,6 +6505,42 @@ TEST_F(VarTextRunTest, ASettleTellsAnExportFileItCannotWriteInOneLine)
     ASSERT_EQ(told.size(), 3) << told.join('|').toStdString();
     EXPECT_EQ(told[1], "The values 1 to 112 were marked but cannot be written to " + text->m_strExportFile + ".");
     EXPECT_TRUE(told[2].startsWith(QStringLiteral("The job is back as its run had it")));
+}
+
+// A list file whose lines repeat ("1 2 3 1 1 4"): a run that died after sending lines 1 to 4, the
+// first three known marked, refused on another version of the job, names those lines, not a
+// value cut short at an earlier line of the same value, and refuses every value they hold.
+TEST_F(VarTextRunTest, ARefusedRunOnAListWhoseLinesRepeatNamesItsLinesAndRefusesEachOfThem)
+{
+    ASSERT_TRUE(workDir.writeFile("list.txt", "1\n2\n3\n1\n1\n4\n"));
+    text->m_nVarKind = VARTEXT_LISTFILE;
+    text->m_strFileName = workDir.filePath("list.txt");
+    Ready();
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    {
+        CRunRecord record;
+        record.Begin(CRunRecord::PathFor(job, fennix.get()), job, false);
+        for (int line = 0; line < 4; ++line) {
+            text->m_nLineNo = line;
+            ASSERT_TRUE(text->UpdateValue());
+            CPartTexts part;
+            part.Add(text);
+            ASSERT_TRUE(record.Sent(part, text->m_strText));
+            if (line < 3)
+                ASSERT_TRUE(record.Marked(part.Recorded()));
+        }
+    }
+    // Another version of the job stands in its file since.
+    text->m_nLineNo = 0;
+    text->Transform(CMatrix2d().Move(0.0, 3.0));
+    Ready();
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    const QString note = gf_SettleLeftRun(fennix.get(), job, [](const QString&) { return false; });
+    EXPECT_TRUE(note.contains(QStringLiteral(" lines 1 to 4 of list.txt"))) << note.toStdString();
+    for (const char* v : {"1", "2", "3"})
+        EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v))) << v;
+    EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QStringLiteral("4")));
 }
 
 // A continuous run written ahead of the board, its parts holding values, the host killed while

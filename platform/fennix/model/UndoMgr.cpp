@@ -77,6 +77,18 @@ bool CUndoMgr::CanRedo() const
     return !m_pOpen && !m_redo.empty();
 }
 
+std::vector<const CEntity*> CUndoMgr::HeldEntities() const
+{
+    std::vector<const CEntity*> out;
+    for (const std::vector<Step*>* history : {&m_undo, &m_redo})
+        for (const Step* s : *history)
+            for (const Action& a : s->acts)
+                for (const CEntity* e : {a.pEnt, a.pOther})
+                    if (e)
+                        out.push_back(e);
+    return out;
+}
+
 int CUndoMgr::CurPos() const
 {
     return m_undo.empty() ? m_nBaseId : m_undo.back()->nId;

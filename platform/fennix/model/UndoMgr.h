@@ -48,6 +48,9 @@ public:
     int Redo(int n = 1);
     // Empties both histories (frees what the steps own).
     void Destory();
+    // Every entity a step of either history holds, in the tree or out of it (the data a change
+    // swaps in included): all that undo and redo can bring back.
+    std::vector<const CEntity*> HeldEntities() const;
 
     int GetCurrUndoTimes() const { return int(m_undo.size()); }
     int GetCurrRedoTimes() const { return int(m_redo.size()); }

@@ -144,10 +144,10 @@ public:
     std::vector<Pt2d> GetSerialArrayOffsets() const;
     // Start, limit, increment and filters of the serial number.
     SerialSeries GetSerialSeries() const;
-    // A list file's values from the line the text stands at to the first that reads last, as
-    // its steps take them (round to the first line where it resets), the file read once; empty
-    // when it never comes to last or the text steps through no list.
-    QStringList ListValuesTo(const QString& last) const;
+    // A list file's values from the line the text stands at to line lastLine, as its steps take
+    // them (round to the first line where it resets), the file read once; empty when its steps
+    // never come to that line or the text steps through no list.
+    QStringList ListValuesTo(int lastLine) const;
 
 private:
     // The list file's value as a spreadsheet: the field's cell in data row m_nLineNo.

@@ -112,7 +112,7 @@ bool CEntText::ReadExcelValue(QString& value)
     return xls.GetValue(m_nLineNo, m_strFieldName, value);
 }
 
-QStringList CEntText::ListValuesTo(const QString& last) const
+QStringList CEntText::ListValuesTo(int lastLine) const
 {
     if (!m_bVarText || m_nVarKind != VARTEXT_LISTFILE || !StepsLines())
         return {};
@@ -132,12 +132,19 @@ QStringList CEntText::ListValuesTo(const QString& last) const
             all << value;
         }
     }
+    // A line past the last is the first where the text resets, as UpdateValue reads it.
+    const bool resets = (m_nFileFlag & FILE_FLAG_AUTORESET) && !all.isEmpty();
+    auto at = [&all, resets](qsizetype line) { return line >= all.size() && resets ? 0 : line; };
+    const qsizetype to = at(lastLine);
+    if (to < 0 || to >= all.size())
+        return {};
+    // By line: a value that repeats in the file is no end of the range before its line.
     QStringList out;
-    for (qsizetype i = m_nLineNo, n = 0; i >= 0 && i < all.size() && n <= all.size(); ++n) {
+    for (qsizetype i = at(m_nLineNo), n = 0; i >= 0 && i < all.size() && n < all.size(); ++n) {
         out << all[i];
-        if (all[i] == last)
+        if (i == to)
             return out;
-        if (++i == all.size() && (m_nFileFlag & FILE_FLAG_AUTORESET))
+        if (++i == all.size() && resets)
             i = 0;
     }
     return {};

@@ -498,6 +498,46 @@ TEST(FileText, DevicesPipesFoldersAndOversizedFilesAreRefusedWithAMessage)
     }
 }
 
+// The values a list text steps through from its line to another, by line: a value the file
+// repeats ends no range before the line named.
+TEST(FileText, ListValuesToGoesByLineNotByValue)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("list.txt"));
+    ASSERT_TRUE(WriteFile(list, "1\n2\n3\n1\n1\n4\n"));
+    const struct
+    {
+        const char* name;
+        int from, to, flags;
+        QStringList values;
+    } cases[] = {
+        {"a repeat of the first value", 0, 3, 0, {"1", "2", "3", "1"}},
+        {"the line itself", 3, 3, 0, {"1"}},
+        {"between repeats", 3, 4, 0, {"1", "1"}},
+        {"to the last line", 1, 5, 0, {"2", "3", "1", "1", "4"}},
+        {"behind, without reset", 4, 1, 0, {}},
+        {"past the end, without reset", 2, 6, 0, {}},
+        {"round through the reset", 4, 1, FILE_FLAG_AUTORESET, {"1", "4", "1", "2"}},
+        {"past the end reads the first line", 5, 6, FILE_FLAG_AUTORESET, {"4", "1"}},
+        {"a text read whole steps no line", 0, 3, FILE_FLAG_READALL, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEntText t;
+        t.m_bVarText = 1;
+        t.m_nVarKind = VARTEXT_LISTFILE;
+        t.m_strFileName = list;
+        t.m_nFileFlag = c.flags;
+        t.m_nLineNo = c.from;
+        EXPECT_EQ(t.ListValuesTo(c.to), c.values);
+    }
+    CEntText gone;
+    gone.m_bVarText = 1;
+    gone.m_nVarKind = VARTEXT_LISTFILE;
+    gone.m_strFileName = dir.filePath(QStringLiteral("none.txt"));
+    EXPECT_EQ(gone.ListValuesTo(0), QStringList());
+}
+
 TEST(VarTextExport, LinesTimesAndTheMarkedCheck)
 {
     QTemporaryDir dir;
