@@ -395,6 +395,7 @@ struct LeftOnDoc : CFennix::Session
     // The files this document was opened from and saved to, with their content then: records
     // of runs on them since are of the job the document holds.
     std::vector<std::pair<QString, QByteArray>> origins;
+    static constexpr size_t MAX_ORIGIN_FILES = 256;
 
     void Origin(const QString& path, const QByteArray& hash)
     {
@@ -408,7 +409,9 @@ struct LeftOnDoc : CFennix::Session
         auto same = [&o](const std::pair<QString, QByteArray>& p) { return p.first == o.first; };
         if (std::count_if(origins.begin(), origins.end(), same) > 2)
             origins.erase(std::find_if(origins.begin(), origins.end(), same));
-        if (origins.size() > 4)
+        // Every file of the session counts (a Save As to one name after another included); the
+        // bound only keeps a session of endless new names from costing without end.
+        if (origins.size() > 2 * MAX_ORIGIN_FILES)
             origins.erase(origins.begin());
     }
     // The content path had when the document was opened from it or saved to it last (empty:

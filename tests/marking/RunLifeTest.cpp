@@ -2674,6 +2674,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                 "selected,unit,bringback",
      "the job renamed, its making undone, a second program's run with part saves on mv1.tlx, Save As, Redo: "
      "1001 marked again"},
+    // The files a document came from were kept four at the most: after Save As to three new
+    // names, job.tlx was forgotten and the last Save As carried none of its runs' values.
+    {98000030, "bringback,run,save,saveas,edit,partsaves,twoserials",
+     "second programs marking job.tlx unsaved, Save As, saves and Save As from the names saved since, a redo, "
+     "a Save As as3.tlx: a second program marks 1001 to 1003 there again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2710,9 +2715,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // brought back (the text is in the document at the last Save As). The document keeps four
     // files it came from (LeftOnDoc::Origin): the saves push job.tlx out before the last Save As,
     // which then carries nothing of its runs; kept to sixteen, the seed holds.
-    {98000030, "bringback,run,save,saveas,edit,partsaves,twoserials",
-     "second programs marking job.tlx unsaved, Save As, saves and Save As from the names saved since, a redo, "
-     "a Save As as3.tlx: a second program marks 1001 to 1003 there again"},
 };
 
 
@@ -3797,4 +3799,13 @@ TEST_F(RunLifeTest, ARecordRefusedKeepsTheValuesItCarriedFromTheRecordBeforeIt)
     ASSERT_GE(all.size(), 5u);
     ASSERT_TRUE(all[1].kind == RUN && all[2].kind == RUN && all[3].kind == COPY && all[4].kind == OTHER);
     EXPECT_EQ(Play(1201252, on, {all[1], all[2], all[3], all[4]}), std::string());
+}
+
+// Seed 98000030's rule: a document saved as one new name after another carries what runs used on
+// every file it came from in the session, the first among them: a Save As to a fourth name, a
+// second program marks none of job.tlx's values there.
+TEST_F(RunLifeTest, ASaveAsAfterManyNamesCarriesWhatRunsOnTheFirstNameUsed)
+{
+    const Mask on = ParseSwitches(QStringLiteral("bringback,run,save,saveas,edit,partsaves,twoserials"));
+    EXPECT_EQ(Play(98000030, on, Generate(98000030, on, kSteps)), std::string());
 }
