@@ -80,11 +80,22 @@
 //                        (through Put: Append, or Rewrite whole)
 //   live -> ended        CRunRecord::End (ENTRY_END); the document keeps it (LeftOnDoc::kept)
 //   live -> left         the program dies; its lock goes with it
+//   live -> live there   FindLeft passes over a record LiveElsewhere finds its program's (the
+//                        kernel lock, or the lock note at the job's place, wherever the job's
+//                        file went, naming a living program): the job's file it holds is that
+//                        program's to mark and nothing here takes, refuses or ends it; another
+//                        file it knows (a copy made while it held values the file lacks, or the
+//                        job's file renamed away) refuses them, told once
 //   left, ended -> taken TakeIn, called by SettleFound (gf_SettleLeftRun, at an open),
-//                        CRunRecord::SettleAndBegin (at a run's start) and gf_BringBackLeftJob
+//                        CRunRecord::SettleAndBegin (at a run's start) and gf_BringBackLeftJob (a
+//                        start without a document, which takes in and never refuses)
 //   left, ended -> refused
-//                        Refuse, called by the same three; the document lists it
-//                        (LeftOnDoc::refusedRecords) and its values (LeftOnDoc::refused)
+//                        Refuse, called by SettleFound and CRunRecord::SettleAndBegin; the
+//                        document lists it (LeftOnDoc::refusedRecords) and its values
+//                        (LeftOnDoc::refused)
+//   taken, refused -> left
+//                        gf_ForgetLeftRuns: the document's session goes (the document closed or
+//                        dropped); the file stands, as a left record, for the next open or start
 //   any -> knows a save  KnowSaved appends ENTRY_SAVED or ENTRY_CARRIED, called by NoteSaved
 //                        and RecordsKnowSaved from gf_LeftRunsSaved and gf_LeftRunsNoteSaved, and
 //                        before the file is put by WriteSavedNotes and (a part save) RecordsKnowSaved
@@ -96,13 +107,51 @@
 //                        document of a content it went on as keeps it as the one that took it in
 //                        did (its runs carry it), and it is neither taken back nor refused there
 //   taken, ended -> gone gf_LeftRunsSaved, when the job's file read back holds its values (End
-//                        calls it for the run's own part save); WriteFirst of the next run on
-//                        the job
+//                        calls it for the run's own part save), through RemoveRecord, and only
+//                        where that wrote its notes; WriteFirst of the next run on the job
 //   refused -> gone      WriteFirst of the next run on the job, which carries its values
-//                        (ENTRY_REFUSED)
-//   -> gone              always through RemoveRecord: NoteEnded writes the notes first, and a
-//                        file that cannot be removed is retired by its key (runstore::Retire,
-//                        RunRecordStore.cpp)
+//                        (ENTRY_REFUSED); a refused record of another file's job is forgotten
+//                        by the document there, and its file stays for that file's own save
+//   none (End, no part sent)
+//                        End writes no record: what the document refused is noted by NoteSaved
+//                        for the job's file, where that file is still as the document saved it
+//   -> gone              through RemoveRecord: NoteEnded writes the notes first (a note that
+//                        cannot be written keeps the record), and a file that cannot be removed
+//                        is retired by its key (runstore::Retire, RunRecordStore.cpp). Two
+//                        exceptions in WriteFirst: a record at the run's own place goes by the
+//                        new record renamed over it, after NoteEnded, and the records of the
+//                        job the document kept go through RemoveRecord; in both WriteFirst goes
+//                        on where the note could not be written
+
+// The notes a record's values leave behind it. Each is an ended note (RunRecordBytes.h) named
+// "<content hash>.<key>" in the ended folders (runstore::EndedDirs: the state folder's, and
+// ".tlxused" beside the job, for programs of other users): the content of a file it holds for,
+// the run it came from. Its kind is not stored as a field yet: it is told by its flags and key.
+//   kind        written by (RunRecord.cpp)        told by                read by
+//   ended       NoteEnded, before a record goes   the run's key; held:   NotesFor, RecordNotes,
+//               (RemoveRecord, WriteFirst), one   the job's content      NotesOfSplitFile,
+//               per content of the job's file     then (not saved)       NotesOfFilePutAtJob,
+//               it knew                                                  NotesAfterAutosave,
+//                                                                        gf_ValuesWentOnFromGoneFile
+//   saved       WriteSavedNotes (NoteSaved,       saved and open         NotesFor (all but
+//               gf_LeftRunsNoteSaved, at every                           RecordNotes, which passes
+//               save of a document that refused                          them over),
+//               values), KeepToldValues                                  RefuseHeldRecordsNotes
+//   carried to  NoteCarriedToName (a save under   filed under a content  RecordNotes,
+//               a new name, of what runs on the   made of "carried to"   NotesOfFilePutAtJob
+//               files it came from used)          and the name; held:
+//                                                 the content saved
+//   on origin   NoteOnOrigin: an ended note of    an ended note's, or    as ended
+//               the content the document came     one made from it and
+//               from, for what it holds now       the new content
+//   autosaved   gf_LeftRunsAutoSaved: what        saved and open; key    NotesFor
+//               another program used past the     of the content and
+//               document, for its autosave        the job
+// Beside them in the state folder (RunRecordStore.h): follows (which file a save wrote in place
+// of which: runstore::Parent, NextFollow), autosave notes (NoteAutosave), the pointers of where a
+// record stands (PointerFor, written by WriteFirst, removed by RemoveRecord), retired keys
+// (runstore::Retire) and, beside each record, its copy (RemoveCopies). Every name read from
+// these folders is taken only in its own pattern, and every file is opened as the records are.
 
 #include <QByteArray>
 #include <QString>
