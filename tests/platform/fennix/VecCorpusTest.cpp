@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <chrono>
 #include <condition_variable>
@@ -92,6 +93,31 @@ TEST_F(VecCorpusTest, EveryFileImportsAndHatchesWithinTheBound)
         // A point cloud encloses nothing; every other file paints or outlines something.
         if (!name.endsWith(QStringLiteral(".qpc")))
             EXPECT_GT(lines, 0);
+    }
+}
+
+// Drawings made by others that packages scripts/setup installs ship: the icon theme's scalable
+// icons and the tablet layouts, each imported and hatched within the bound.
+TEST_F(VecCorpusTest, RealDrawingsOfTheInstalledPackagesImportAndHatchWithinTheBound)
+{
+    QStringList files;
+    for (const char* folder : {"/usr/share/icons/Adwaita/scalable", "/usr/share/libwacom/layouts"}) {
+        QDirIterator it(QString::fromLatin1(folder), {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    files.sort();
+    ASSERT_GE(files.size(), 100) << "the packages scripts/setup installs ship these drawings";
+    for (const QString& path : files) {
+        SCOPED_TRACE(qPrintable(path));
+        Watchdog dog(path);
+        auto file = std::make_unique<CEntVectorFile>();
+        ASSERT_TRUE(file->ImportFile(path, CEntVectorFile::GetDefaultOptions()));
+        CEntHatchGroup hatch;
+        hatch.m_hatchParam[0].m_bEnable = 1;
+        hatch.m_hatchParam[0].m_dLineDist = 0.05;
+        file.release()->InsertToChildTail(&hatch);
+        hatch.ReHatchFill();
     }
 }
 
