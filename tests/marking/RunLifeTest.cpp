@@ -2203,6 +2203,8 @@ constexpr const char* kEveryNow = "all,new,exit,undo,redo,autosave,link,delete,g
                                   "twoserials,during,selected";
 constexpr const char* kEveryNowNoLocks = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,"
                                          "kept,twoserials,during,selected,nolocks";
+constexpr const char* kEveryNowAll = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
+                                     "twoserials,during,selected,unit,nolocks,bringback";
 
 const struct { unsigned seed; const char* switches; const char* broke; } kMendedSeeds[] = {
     {3006, kWithOther, "another program's run left without a part save refuses nothing"},
@@ -2711,10 +2713,16 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Found in long mode from 83000000 to 88000000 over every step kind, 30 minutes each; the
     // one found is in kMendedSeeds now.
     // Found in long mode from 98000000 over the step that brings a text back around a second
-    // program's run (170 seconds, 31 sequences); it breaks with and without the mend of a text
-    // brought back (the text is in the document at the last Save As). The document keeps four
-    // files it came from (LeftOnDoc::Origin): the saves push job.tlx out before the last Save As,
-    // which then carries nothing of its runs; kept to sixteen, the seed holds.
+    // program's run: 98000030, in kMendedSeeds now.
+    // Found in long mode from 110000000 and 111000000 over every step kind, 25 minutes each
+    // (2,449 sequences, 2 broke). Both: a read-only job folder and a file system without locks;
+    // the second program is told this one holds the job and "marks it once that program has
+    // saved it or let it go", then marks the values this one's runs used. 111000293 broke again
+    // in long mode started at it, and held once in OpenSeeds: its second program's timing counts.
+    {110001097, kEveryNowAll, "a read-only folder, a run cut short, no locks, a second program (same home) told the "
+                              "job is held marks 1001 and 5001 again"},
+    {111000293, kEveryNowAll, "a read-only folder, a run killed and the job given back, no locks, a run cut short, a "
+                              "second program (other home) told the job is held marks 1001 to 1003 again"},
 };
 
 
