@@ -2,10 +2,11 @@
 // reading the same bytes with the entity reader alone, which shows what the file layer adds
 // (file reading, checksum, swapping the tree in). A hatch over 400 squares of 4 mm at 0.02 mm:
 // its save writes and checks the bytes, a small share of a fill of it (save_over_fill), which the
-// file does not hold.
+// file does not hold. A password's key, which every login and a first start wait for.
 
 #include "platform/fennix/model/EntCircle2d.h"
 #include "platform/fennix/model/EntCurve2d.h"
+#include "platform/fennix/config/PasswordHash.h"
 #include "platform/fennix/fill/EntHatchGroup.h"
 #include "platform/fennix/model/EntGroup.h"
 #include "platform/fennix/model/EntityFactory.h"
@@ -172,6 +173,14 @@ void BM_ExportImport100k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExportImport100k)->Unit(benchmark::kMillisecond);
+
+void BM_PasswordKey(benchmark::State& state)
+{
+    const QByteArray salt = gf_NewPasswordSalt();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gf_DerivePasswordKey(QStringLiteral("Start-123"), salt, TOLVEX_PWD_ITERATIONS));
+}
+BENCHMARK(BM_PasswordKey)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

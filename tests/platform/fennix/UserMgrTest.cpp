@@ -1,4 +1,5 @@
 #include "platform/fennix/config/QUserMgr.h"
+#include "platform/fennix/config/PasswordHash.h"
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/fennix/config/QUser.h"
 #include "platform/fennix/config/Registry.h"
@@ -130,6 +131,26 @@ TEST_F(UserMgrTest, LoginIsExactCaseSensitiveAndAnEmptyPasswordNeverLogsIn)
         m_mgr.SetCurUser(nullptr);
         EXPECT_EQ(m_mgr.Login(c.index, c.typed), c.ok) << c.index << " '" << c.typed << "'";
         EXPECT_EQ(m_mgr.GetCurUser(), c.ok ? m_mgr.GetUser(c.index) : nullptr);
+    }
+}
+
+// The key is standard PBKDF2-HMAC-SHA256 of the password's UTF-8 bytes, so the user files written
+// by every earlier version still log in.
+TEST(PasswordKey, IsStandardPbkdf2OfThePasswordsUtf8Bytes)
+{
+    QByteArray counting(16, '\0');
+    for (int i = 0; i < 16; ++i)
+        counting[i] = char(i);
+    const struct { const char* password; QByteArray salt; int iterations; const char* hex; } cases[] = {
+        {"passwd", "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+        {"Password", "NaCl", 80000, "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"},
+        {"P\u00e4sswort", counting, TOLVEX_PWD_ITERATIONS,
+         "028ceb05c920462622cae87e599ce05a8c1e72c8ca097cc96442eb53818baad7"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray key = gf_DerivePasswordKey(QString::fromUtf8(c.password), c.salt, c.iterations);
+        EXPECT_EQ(key.toHex(), QByteArray(c.hex)) << c.password;
+        EXPECT_TRUE(gf_MatchPasswordKey(QString::fromUtf8(c.password), c.salt, c.iterations, key));
     }
 }
 
