@@ -5,6 +5,7 @@
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/fennix/vector/VecReaderDst.h"
+#include "platform/fennix/vector/VecReaderPdf.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "tests/platform/fennix/FontconfigMatch.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -1653,6 +1655,51 @@ TEST(VecImportTest, APdfTakingLongStopsAtTheBudgetAndAtCancel)
             if (cancel)
                 EXPECT_EQ(calls, 2);
         }
+}
+
+// Cancels the open of a large damaged PDF until one is left running, and exits the program
+// then. While the library reads the file it stops at once at Cancel; past that it goes on, and
+// is left: the moment is sought by halves between the start and the end of the whole read.
+[[noreturn]] void LeaveAPdfOpeningAndExit()
+{
+    // Made before the reader's own, so torn down after them: a read still running then outlived
+    // the exit.
+    static const struct ExitCheck
+    {
+        ~ExitCheck()
+        {
+            if (CVecReaderPdf::ReadsLeftRunning() != 0)
+                std::_Exit(3);
+        }
+    } check;
+    const QByteArray pdf = ManyObjectsCutPdf(400000);
+    QElapsedTimer clock;
+    qint64 early = 0, late = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        clock.restart();
+        ReadAi(pdf);
+        late = clock.elapsed();
+    }
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        VecReadOptions opt;
+        const qint64 at = (early + late) / 2;
+        clock.restart();
+        opt.m_progress = [&clock, at](double) { return clock.elapsed() < at; };
+        const int error = ReadAi(pdf, opt).m_nError;
+        if (error == VECERR_CANCELLED && CVecReaderPdf::ReadsLeftRunning() != 0)
+            std::exit(0);
+        (error == VECERR_CANCELLED ? early : late) = at;
+    }
+    std::fprintf(stderr, "no read was left: nothing to show\n");
+    std::exit(0);
+}
+
+// A file still opening at Cancel is left to end in its own thread; the program's exit waits for
+// that thread instead of tearing the program down around it.
+TEST(VecImportDeathTest, TheProgramsExitWaitsForAPdfLeftOpening)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LeaveAPdfOpeningAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 // A page is read as it shows: turned by its /Rotate, cut at its crop box (art wholly outside it
