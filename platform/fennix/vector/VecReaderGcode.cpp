@@ -142,6 +142,28 @@ private:
     const Parameters& m_p;
 };
 
+using Settings = std::vector<std::pair<long, double>>;
+
+// The setting "#n = value" at k (its '#') into settings: where reading goes on. A value that
+// cannot be worked out leaves the parameter unknown, so that only a value read from it fails,
+// and the rest of the line is passed over; a setting not numbered, or no setting, is passed
+// over as ever.
+size_t Setting(std::string_view line, size_t k, ValueReader& values, Settings& settings)
+{
+    long n = 0;
+    double v = 0;
+    size_t at = k + 1;
+    if (!values.Number(at, n))
+        return k + 1;
+    values.Skip(at);
+    if (at >= line.size() || line[at] != '=')
+        return k + 1;
+    if (!values.Value(++at, v))
+        v = std::numeric_limits<double>::quiet_NaN();
+    settings.emplace_back(n, v);
+    return std::isfinite(v) ? at : line.size();
+}
+
 // The words of one line (comments left out); G words change the state at once, parameters the
 // line sets after it. false for a word of ours without a number, or whose value cannot be
 // worked out.
@@ -151,7 +173,7 @@ bool ParseLine(std::string_view line, GState& st, GWords& w, Parameters& params)
         line = line.substr(0, sc);
     int paren = 0;
     ValueReader values(line, params);
-    std::vector<std::pair<long, double>> settings;
+    Settings settings;
     for (size_t k = 0; k < line.size();) {
         const char c = char(std::toupper(static_cast<unsigned char>(line[k])));
         if (c == '(' || c == ')') {
@@ -160,20 +182,7 @@ bool ParseLine(std::string_view line, GState& st, GWords& w, Parameters& params)
             continue;
         }
         if (!paren && c == '#') {
-            // #n = value. A setting that cannot be read leaves its parameter unknown, so that
-            // only a value read from it fails; one not numbered is passed over as ever.
-            long n = 0;
-            double v = 0;
-            size_t at = k + 1;
-            if (!values.Number(at, n)) {
-                ++k;
-                continue;
-            }
-            values.Skip(at);
-            if (at >= line.size() || line[at] != '=' || !values.Value(++at, v))
-                v = std::numeric_limits<double>::quiet_NaN();
-            settings.emplace_back(n, v);
-            k = std::isfinite(v) ? at : line.size();
+            k = Setting(line, k, values, settings);
             continue;
         }
         if (paren || !std::isalpha(static_cast<unsigned char>(c))) {
@@ -184,12 +193,14 @@ bool ParseLine(std::string_view line, GState& st, GWords& w, Parameters& params)
         values.Skip(n);
         double v = 0;
         bool num = false;
+        const size_t start = n;
         if (n < line.size() && (line[n] == '#' || line[n] == '[' || line.substr(n, 2) == "-[" || line.substr(n, 2) == "-#")) {
+            // A value that cannot be worked out is no number: of a word that draws nothing it is
+            // passed over as before.
             num = values.Value(n, v);
             if (!num)
-                return false;
+                n = start;
         } else {
-            const size_t start = n;
             while (n < line.size() && (std::isdigit(static_cast<unsigned char>(line[n])) || line[n] == '.'
                                        || line[n] == '-' || line[n] == '+'))
                 ++n;

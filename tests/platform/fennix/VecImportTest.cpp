@@ -991,6 +991,8 @@ TEST(VecImportTest, GcodeParametersAndExpressions)
          0, 0, 0, 0, 9, 9},
         {"settings it cannot read, never used, draw nothing else", VECFMT_GCODE,
          "G21\n#<_depth> = 5\n#2=\n#3=SIN[1]\nG0 X0 Y0\nG1 X1 Y1\n", false, 1, 0, 0, 0, 0, 0, 1, 1},
+        {"a feed it cannot work out draws as before", VECFMT_GCODE, "G21\nG0 X0 Y0\nG1 X1 Y1 F[1/0]\n", false, 1, 0, 0,
+         0, 0, 0, 1, 1},
     };
     for (const BoxCase& c : cases)
         ExpectBoxCase(c);
