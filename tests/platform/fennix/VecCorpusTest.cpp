@@ -86,6 +86,7 @@ const RealFile REAL_FILES[] = {
     {"tk-logo-ps2pdf.pdf", LOGO_W, LOGO_H, 0},
     {"tk-logo-pdf2ps.ps", LOGO_W, LOGO_H, 0},
     {"tk-logo-pdftops.eps", LOGO_W, LOGO_H, 0},
+    {"tk-logo-pdftops.ps", LOGO_W, LOGO_H, 0},
     {"tk-logo-cairo.eps", CAIRO_W, CAIRO_H, 0},
     {"tk-logo-cairo.pdf", CAIRO_W, CAIRO_H, 0},
     {"tk-logo-cairo.svg", CAIRO_W, CAIRO_H, 0},
