@@ -109,71 +109,6 @@ bool Replay(const std::vector<PathOp>& ops, Paint paint, CVecBuilder& b)
     return paint != PAINT_STROKE ? b.Close() : b.EndChain();
 }
 
-// PostScript's words, by what they do.
-const WordSet& PathWords()
-{
-    static const WordSet WORDS = WordsOf("moveto lineto curveto rmoveto rlineto rcurveto closepath arc arcn");
-    return WORDS;
-}
-
-const WordSet& PaintWords()
-{
-    static const WordSet WORDS = WordsOf("fill eofill stroke rectfill rectstroke");
-    return WORDS;
-}
-
-const WordSet& StateWords()
-{
-    static const WordSet WORDS =
-        WordsOf("concat translate scale rotate setmatrix initmatrix gsave grestore grestoreall save restore setgstate");
-    return WORDS;
-}
-
-const WordSet& ColourWords()
-{
-    static const WordSet WORDS =
-        WordsOf("setgray setrgbcolor setcmykcolor sethsbcolor setcolor setcolorspace setpattern");
-    return WORDS;
-}
-
-// PostScript's words of state that paint nothing, and those the reader reads of no class above.
-const WordSet& OtherKnownWords()
-{
-    static const WordSet WORDS = WordsOf("newpath currentmatrix defaultmatrix setlinewidth setlinejoin setlinecap "
-                                         "setmiterlimit setdash setflat clip eoclip showpage");
-    return WORDS;
-}
-
-// Words that only work the stack of numbers, by which procedures pass their numbers on.
-bool IsStackWord(std::string_view w)
-{
-    static const WordSet WORDS = WordsOf("pop exch dup copy index roll neg add sub mul div array astore currentgray "
-                                         "currentrgbcolor currenthsbcolor currentcmykcolor currentcolor");
-    return WORDS.count(w) != 0;
-}
-
-// The numbers PostScript's words take from the stack.
-size_t PostScriptOperandsOf(std::string_view w)
-{
-    static const std::map<std::string_view, size_t, std::less<>> COUNTS = [] {
-        std::map<std::string_view, size_t, std::less<>> counts;
-        const std::pair<size_t, std::string_view> BY_COUNT[] = {
-            {1, "setgray setlinewidth setlinejoin setlinecap setmiterlimit setflat rotate setdash"},
-            {2, "moveto lineto rmoveto rlineto translate scale"},
-            {3, "setrgbcolor sethsbcolor"},
-            {4, "setcmykcolor rectfill rectstroke"},
-            {5, "arc arcn"},
-            {6, "curveto rcurveto"},
-        };
-        for (const auto& [count, words] : BY_COUNT)
-            for (const std::string_view w : WordsOf(words))
-                counts.emplace(w, count);
-        return counts;
-    }();
-    const auto found = COUNTS.find(w);
-    return found == COUNTS.end() ? 0 : found->second;
-}
-
 
 // The single word a procedure holds ("{moveto}", "{ fill }"), else empty.
 std::string_view SingleWord(std::string_view body)
@@ -190,33 +125,6 @@ std::string_view SingleWord(std::string_view body)
 }
 
 
-// Gives fn each word of a procedure ("{...}") as it runs it: a procedure inside it as "{", a
-// string as "(", comments passed over; fn returns false to stop.
-template <class Fn>
-void ForEachWord(std::string_view proc, Fn fn)
-{
-    const std::string_view body = proc.substr(1, proc.size() - 2);
-    size_t i = 0;
-    while (i < body.size()) {
-        const char c = body[i];
-        if (IsSpace(c)) {
-            ++i;
-        } else if (c == '%') {
-            while (i < body.size() && body[i] != '\n' && body[i] != '\r')
-                ++i;
-        } else if (c == '{' || c == '(') {
-            const size_t end = c == '{' ? ProcedureEnd(body, i) : StringEnd(body, i) + 1;
-            if (!fn(body.substr(i, 1)))
-                return;
-            i = std::min(end, body.size());
-        } else {
-            const size_t e = TokenEnd(body, i);
-            if (!fn(body.substr(i, e - i)))
-                return;
-            i = e;
-        }
-    }
-}
 bool SameMatrix(const CMatrix2d& a, const CMatrix2d& b)
 {
     for (int i = 0; i < 3; ++i)
@@ -289,66 +197,6 @@ int CPsInterpreter::Fail()
 size_t CPsInterpreter::Components() const
 {
     return m_state.space == SPACE_GRAY ? 1 : m_state.space == SPACE_RGB ? 3 : m_state.space == SPACE_CMYK ? 4 : 0;
-}
-
-bool CPsInterpreter::IsPathWord(std::string_view w) const
-{
-    return PathWords().count(w) != 0 || m_words.path.count(w) != 0;
-}
-
-bool CPsInterpreter::IsPaintWord(std::string_view w) const
-{
-    return PaintWords().count(w) != 0 || m_words.paint.count(w) != 0;
-}
-
-bool CPsInterpreter::IsStateWord(std::string_view w) const
-{
-    return StateWords().count(w) != 0 || m_words.state.count(w) != 0;
-}
-
-bool CPsInterpreter::IsColourWord(std::string_view w) const
-{
-    return ColourWords().count(w) != 0 || m_words.colour.count(w) != 0;
-}
-
-bool CPsInterpreter::IsKnownWord(std::string_view w) const
-{
-    return IsPathWord(w) || IsPaintWord(w) || IsStateWord(w) || IsColourWord(w) || OtherKnownWords().count(w) != 0
-           || m_words.known.count(w) != 0;
-}
-
-size_t CPsInterpreter::OperandsOf(std::string_view w) const
-{
-    const auto own = m_words.operands.find(w);
-    return own != m_words.operands.end() ? own->second : PostScriptOperandsOf(w);
-}
-
-std::optional<VecOmission> CPsInterpreter::PaintLeftOut(std::string_view w) const
-{
-    for (const char* text : {"show", "ashow", "widthshow", "awidthshow", "kshow", "xshow", "yshow", "xyshow",
-                             "glyphshow", "cshow", "charpath"})
-        if (w == text)
-            return OMIT_TEXT;
-    for (const char* picture : {"image", "imagemask", "colorimage"})
-        if (w == picture)
-            return OMIT_PICTURE;
-    if (w == "shfill")
-        return OMIT_SHADING;
-    if (w == "clip" || w == "eoclip")
-        return OMIT_CLIP;
-    const auto own = m_words.leftOut.find(w);
-    return own != m_words.leftOut.end() ? std::optional(own->second) : std::nullopt;
-}
-
-bool CPsInterpreter::IsMeaningful(std::string_view w) const
-{
-    return PaintLeftOut(w) || IsKnownWord(w);
-}
-
-std::string_view CPsInterpreter::PostScriptWordOf(std::string_view w) const
-{
-    const auto found = m_words.same.find(w);
-    return found == m_words.same.end() ? w : found->second;
 }
 
 Pt2d CPsInterpreter::Here() const
@@ -464,9 +312,9 @@ void CPsInterpreter::Procedure(std::string_view text, size_t& i)
         // /name {...}: a procedure defined. One given to a loop or a condition is not run: what
         // it would draw is named.
         if (!m_literal.empty()) {
-            if (!defining || PlacesArt(proc))
+            if (!defining || m_words.PlacesArt(proc))
                 Define(m_literal, SingleWord(proc), proc);
-            else if (!IsKnownWord(m_literal) && Paints(proc))
+            else if (!m_words.IsKnown(m_literal) && m_words.Paints(proc))
                 m_passedOver.insert(m_literal);
         } else if (!defining && ChangesArt(proc)) {
             Omit(OMIT_PROCEDURE);
@@ -485,7 +333,7 @@ bool CPsInterpreter::Followable(std::string_view proc) const
     bool all = true;
     ForEachWord(proc, [&](std::string_view w) {
         double v = 0;
-        all = CVecBuilder::ToNumber(w, v) || w == "[" || w == "]" || IsMeaningful(w) || IsStackWord(w)
+        all = CVecBuilder::ToNumber(w, v) || w == "[" || w == "]" || m_words.IsMeaningful(w) || CPsWords::IsStack(w)
               || m_alias.count(w) != 0 || m_procedures.count(w) != 0;
         return all;
     });
@@ -498,37 +346,15 @@ bool CPsInterpreter::ChangesArt(std::string_view proc) const
     ForEachWord(proc, [&](std::string_view w) {
         if (const auto alias = m_alias.find(w); alias != m_alias.end())
             w = alias->second;
-        changes = (IsPathWord(w) || IsPaintWord(w) || IsStateWord(w) || IsColourWord(w) || m_procedures.count(w) != 0);
+        changes = (m_words.IsPath(w) || m_words.IsPaint(w) || m_words.IsState(w) || m_words.IsColour(w) || m_procedures.count(w) != 0);
         return !changes;
     });
     return changes;
 }
 
-bool CPsInterpreter::PlacesArt(std::string_view proc) const
-{
-    bool places = false, draws = false;
-    ForEachWord(proc, [&](std::string_view w) {
-        places = places || IsStateWord(w);
-        draws = IsPathWord(w) || IsPaintWord(w);
-        return !draws;
-    });
-    return places && !draws;
-}
-
-bool CPsInterpreter::Paints(std::string_view proc) const
-{
-    bool paints = false;
-    ForEachWord(proc, [&](std::string_view w) {
-        const std::optional<VecOmission> leftOut = PaintLeftOut(w);
-        paints = (leftOut && *leftOut != OMIT_CLIP) || IsPaintWord(w);
-        return !paints;
-    });
-    return paints;
-}
-
 void CPsInterpreter::Define(std::string_view name, std::string_view single, std::string_view proc)
 {
-    const bool meaningful = IsMeaningful(single);
+    const bool meaningful = m_words.IsMeaningful(single);
     if (name.empty() || name == single)
         return;
     // A word loaded by the name of a procedure is that procedure; a number given a name is a
@@ -544,7 +370,7 @@ void CPsInterpreter::Define(std::string_view name, std::string_view single, std:
     // A word of the drawing's own defined by words the reader does not follow keeps the
     // drawing's meaning; defined as another word it means that one (/S {show} def: S shows a
     // text).
-    if (IsKnownWord(name) && !meaningful && !value && !proc.empty() && !Followable(proc))
+    if (m_words.IsKnown(name) && !meaningful && !value && !proc.empty() && !Followable(proc))
         return;
     if (m_alias.size() + m_procedures.size() + m_redefined.size() >= MAX_DEFINED) {
         Omit(OMIT_DEFINED);
@@ -633,7 +459,7 @@ bool CPsInterpreter::PathWord(std::string_view word)
 {
     const size_t n = m_stack.size();
     const auto arg = [&](size_t k, size_t count) { return Pt2d(m_stack[n - count + k], m_stack[n - count + k + 1]); };
-    if (m_placementEnd && m_path.empty() && IsPathWord(word))
+    if (m_placementEnd && m_path.empty() && m_words.IsPath(word))
         PlacementEnded();
     if (OwnPathWord(word))
         return true;
@@ -669,8 +495,8 @@ bool CPsInterpreter::PathWord(std::string_view word)
 
 bool CPsInterpreter::PaintWord(std::string_view word)
 {
-    if (const auto own = m_words.paint.find(word); own != m_words.paint.end())
-        return PaintPath(own->second.paint, own->second.kind);
+    if (const PaintAs* own = m_words.PaintOf(word))
+        return PaintPath(own->paint, own->kind);
     if (word == "fill" || word == "eofill" || word == "rectfill")
         return PaintPath(PAINT_FILL, word == "eofill" ? VECPAINT_EVENODD : VECPAINT_NONZERO);
     if (word == "stroke" || word == "rectstroke")
@@ -865,7 +691,7 @@ void CPsInterpreter::Push(double v)
 // stack empties it, as does a result that is no number.
 bool CPsInterpreter::StackWord(std::string_view word)
 {
-    if (!IsStackWord(word))
+    if (!CPsWords::IsStack(word))
         return false;
     std::vector<double>& st = m_stack;
     const size_t n = st.size();
@@ -975,10 +801,10 @@ WordDone CPsInterpreter::Word(std::string_view word)
     if (const auto proc = m_procedures.find(word); proc != m_procedures.end())
         return Call(proc->second);
     // The body's words that are PostScript's by another name run as those.
-    word = PostScriptWordOf(word);
+    word = m_words.PostScriptWordOf(word);
     if (StackWord(word))
         return WORD_STACK;
-    if (const std::optional<VecOmission> omission = PaintLeftOut(word))
+    if (const std::optional<VecOmission> omission = m_words.LeftOut(word))
         Omit(*omission);
     // A transfer function changes every colour after it; one that does nothing ({}) is no change.
     if ((word == "settransfer" || word == "setcolortransfer") && m_procedureGiven)
@@ -986,7 +812,7 @@ WordDone CPsInterpreter::Word(std::string_view word)
     // /name number def: the name stands for the number, as a procedure of it would.
     if (word == "def" && !m_number.empty() && !m_literal.empty())
         Define(m_literal, {}, m_number);
-    if (word == "load" && (IsMeaningful(m_literal) || m_procedures.count(m_literal) != 0))
+    if (word == "load" && (m_words.IsMeaningful(m_literal) || m_procedures.count(m_literal) != 0))
         Define(m_prevLiteral, m_literal, {});
     if (word == "rectfill" || word == "rectstroke") {
         if (!Rect(word))
@@ -997,7 +823,7 @@ WordDone CPsInterpreter::Word(std::string_view word)
         ColourWord(word);
         StateWord(word);
     }
-    if (!IsKnownWord(word)) {
+    if (!m_words.IsKnown(word)) {
         // A procedure of the prolog that paints, met in the drawing: its art is not drawn.
         if (m_passedOver.count(word) != 0 && !DefiningOnly())
             Omit(OMIT_PROCEDURE);
@@ -1005,7 +831,7 @@ WordDone CPsInterpreter::Word(std::string_view word)
     }
     // Inside a procedure the word takes its numbers and leaves the rest to the words after it.
     if (m_depth > 0) {
-        const size_t taken = word == "setcolor" ? Components() : OperandsOf(word);
+        const size_t taken = word == "setcolor" ? Components() : m_words.OperandsOf(word);
         m_stack.resize(m_stack.size() - std::min(taken, m_stack.size()));
     }
     return WORD_TAKEN;

@@ -4,11 +4,13 @@
 // procedures and the names a file defines, the graphics state (matrix, colour, gsave and save),
 // paths, paint and colours in PostScript's words, and the documents placed between
 // %%BeginDocument and %%EndDocument. A body's own words (the AI body's m, re, f, *u ...) come on
-// top: a table of their classes (PsVocabulary) and the hooks of a reader derived from this.
+// top: a table of their classes (PsVocabulary, read through CPsWords) and the hooks of a reader
+// derived from this.
 // Words are cut by VecPsLexer, as the sniff cuts them.
 
 #include "platform/fennix/vector/VecLeftOut.h"
 #include "platform/fennix/vector/VecPsLexer.h"
+#include "platform/fennix/vector/VecPsWords.h"
 #include "platform/gometa/Matrix2d.h"
 #include "platform/gometa/Pt2d.h"
 #include "platform/tresk/Paint.h"
@@ -27,43 +29,12 @@ class CVecBuilder;
 
 namespace VecPs {
 
-// How a painting word ends the path.
-enum Paint {
-    PAINT_STROKE,   // as drawn
-    PAINT_CLOSE,    // the last subpath closed
-    PAINT_FILL,     // a fill closes every subpath
-};
-
 struct Rgb
 {
     double r = 0.0, g = 0.0, b = 0.0;
 };
 
 Rgb FromCmyk(double c, double m, double y, double k);
-
-// How a painting word paints: how it ends the path, and the fill's rule (VECPAINT_*).
-struct PaintAs
-{
-    Paint paint;
-    int kind;
-};
-
-// The words a body speaks beyond PostScript's, by what they do; the interpreter reads a word as
-// PostScript's or as the body's class of it.
-struct PsVocabulary
-{
-    WordSet path;     // build paths
-    std::map<std::string_view, PaintAs, std::less<>> paint;   // paint them
-    WordSet state;    // set the matrix or save and restore the graphics state
-    WordSet colour;   // set the fill colour
-    WordSet known;    // the body's other words, state that paints nothing
-    // The numbers a word takes from the stack.
-    std::map<std::string_view, size_t, std::less<>> operands;
-    // A word that is PostScript's by another name (m moveto).
-    std::map<std::string_view, std::string_view, std::less<>> same;
-    // A word that paints what is not drawn.
-    std::map<std::string_view, VecOmission, std::less<>> leftOut;
-};
 
 // The colour spaces colours are read in; the others are named and painted black.
 enum ColourSpace { SPACE_GRAY, SPACE_RGB, SPACE_CMYK, SPACE_OTHER };
@@ -213,23 +184,6 @@ private:
         bool unfollowed = false;
     };
 
-    // The word classes: PostScript's and the body's.
-    bool IsPathWord(std::string_view w) const;
-    bool IsPaintWord(std::string_view w) const;
-    bool IsStateWord(std::string_view w) const;
-    bool IsColourWord(std::string_view w) const;
-    // Every word the reader reads, and the body's words of state that paint nothing. A document
-    // that defines one of them as a procedure of words the reader does not follow is taken to
-    // mean it as the body does (a drawing program's EPS defines them so in its prolog).
-    bool IsKnownWord(std::string_view w) const;
-    // The numbers a word takes from the stack (setcolor's depend on the colour space).
-    size_t OperandsOf(std::string_view w) const;
-    // Words that paint what the reader does not draw, or clip what it draws.
-    std::optional<VecOmission> PaintLeftOut(std::string_view w) const;
-    // A word the reader draws by, or says it leaves out.
-    bool IsMeaningful(std::string_view w) const;
-    std::string_view PostScriptWordOf(std::string_view w) const;
-
     // The placed document whose %%BeginDocument mark lies at begin, run by the interpreter:
     // false when this reader is to read it.
     bool InterpretPlaced(const QString& name, size_t begin);
@@ -248,10 +202,6 @@ private:
     bool Followable(std::string_view proc) const;
     // The procedure paints, builds a path or sets the matrix, the state or the colour.
     bool ChangesArt(std::string_view proc) const;
-    // The procedure saves, restores or sets the matrix and draws nothing (as placing does).
-    bool PlacesArt(std::string_view proc) const;
-    // The procedure paints by its own words.
-    bool Paints(std::string_view proc) const;
     // The file's own prolog, passed over but for the procedures that place art.
     bool DefiningOnly() const { return m_depth == 0 && m_i < m_defineUntil; }
     VecPs::WordDone Call(std::string_view body);
@@ -268,7 +218,7 @@ private:
     void Arc(Pt2d centre, double r, double a1, double a2, bool clockwise);
     size_t Components() const;
 
-    const VecPs::PsVocabulary& m_words;
+    const VecPs::CPsWords m_words;
     CVecLeftOut& m_told;
     int& m_error;
     VecPs::SectionEnds m_ends;
