@@ -94,6 +94,9 @@ std::vector<Seed> Seeds()
          "IP0,0,4000,4000;SC0,100,0,100,1,0,0;PU10,10;PD20,20;CI5;SC0,40,0,40,2;PD1,1;\x1b%0A\x1b" "E\x1b%-12345X"},
         {VECFMT_GCODE, "gcode",
          "G21 G90\nG0 X0 Y0\nG1 X10 Y0 F100\nG2 X20 Y0 I5 J0\nG3 X10 Y0 R-5\nG91\nG1 X1 Y1\n(comment)\nG20 G1 X1 ; end\n"},
+        {VECFMT_GCODE, "gcode-parameters",
+         "G20 G90\n#1003 = 0.0139 ( scale )\n#1=2 #2=#1\nG00 X[#1003*294.52] Y-[#2/[#7+4]]\nG01 Z#1002 F#1001\n"
+         "G01 X##1 Y#[#1+1] F[1/0]\n#3=SIN[1]\n"},
         {VECFMT_GERBER, "gerber",
          "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1.0*%\n%ADD11R,1X2*%\n%ADD12O,3X1*%\nD10*\nX0Y0D02*\nX100000Y0D01*\n"
          "G03X100000Y100000I0J50000D01*\nD11*X5000Y5000D03*\nD12*X0Y0D03*\nG36*X0Y0D02*X10000Y0D01*X10000Y10000D01*G37*\n"

@@ -1,5 +1,6 @@
 #include "platform/fennix/vector/VecAiWords.h"
 
+#include "platform/fennix/vector/VecImport.h"
 #include "platform/fennix/vector/VecPsLexer.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <numbers>
 
 namespace VecAi {
+
+using VecPs::FromCmyk;
 
 namespace {
 
@@ -24,35 +27,39 @@ bool IsAiOnlyWord(std::string_view w)
     return WORDS.count(w) != 0;
 }
 
-std::string_view PostScriptWordOf(std::string_view w)
+const VecPs::PsVocabulary& Vocabulary()
 {
-    static const std::map<std::string_view, std::string_view, std::less<>> SAME = {
-        {"m", "moveto"}, {"l", "lineto"}, {"L", "lineto"}, {"c", "curveto"}, {"C", "curveto"},
-        {"h", "closepath"}, {"H", "closepath"}, {"n", "newpath"}, {"N", "newpath"}, {"g", "setgray"},
-        {"k", "setcmykcolor"}, {"Xa", "setrgbcolor"}, {"q", "gsave"}, {"Q", "grestore"}, {"W", "clip"},
-    };
-    const auto found = SAME.find(w);
-    return found == SAME.end() ? w : found->second;
-}
-
-bool IsPaintOperator(std::string_view w)
-{
-    for (const char* op : {"f", "F", "f*", "F*", "b", "B", "b*", "B*", "s", "S"})
-        if (w == op)
-            return true;
-    return false;
-}
-
-Paint PaintOf(std::string_view word)
-{
-    if (word == "S")
-        return PAINT_STROKE;
-    return word == "s" ? PAINT_CLOSE : PAINT_FILL;
-}
-
-Rgb FromCmyk(double c, double m, double y, double k)
-{
-    return {(1.0 - c) * (1.0 - k), (1.0 - m) * (1.0 - k), (1.0 - y) * (1.0 - k)};
+    static const VecPs::PsVocabulary WORDS = [] {
+        using VecPs::PAINT_CLOSE, VecPs::PAINT_FILL, VecPs::PAINT_STROKE;
+        VecPs::PsVocabulary v;
+        v.path = VecPs::WordsOf("m l L c C v V y Y h H re");
+        v.paint = {
+            {"f", {PAINT_FILL, VECPAINT_NONZERO}},   {"F", {PAINT_FILL, VECPAINT_NONZERO}},
+            {"b", {PAINT_FILL, VECPAINT_NONZERO}},   {"B", {PAINT_FILL, VECPAINT_NONZERO}},
+            {"f*", {PAINT_FILL, VECPAINT_EVENODD}},  {"F*", {PAINT_FILL, VECPAINT_EVENODD}},
+            {"b*", {PAINT_FILL, VECPAINT_EVENODD}},  {"B*", {PAINT_FILL, VECPAINT_EVENODD}},
+            {"s", {PAINT_CLOSE, VECPAINT_DRAWN}},    {"S", {PAINT_STROKE, VECPAINT_DRAWN}},
+        };
+        v.state = VecPs::WordsOf("q Q");
+        v.colour = VecPs::WordsOf("g k x Xx Xa");
+        v.known = VecPs::WordsOf("n N Bd Bs BD Bg BB Bb Bm Bc Bh *u *U A O R w j J M d D i u U W XR Xw XW Np Ln LB "
+                                 "Lb Lg LG Xy XT");
+        const std::pair<size_t, std::string_view> BY_COUNT[] = {
+            {1, "w j J M i A O R D d XR"},
+            {4, "re v V y Y"},
+        };
+        for (const auto& [count, words] : BY_COUNT)
+            for (const std::string_view w : VecPs::WordsOf(words))
+                v.operands.emplace(w, count);
+        v.same = {
+            {"m", "moveto"}, {"l", "lineto"}, {"L", "lineto"}, {"c", "curveto"}, {"C", "curveto"},
+            {"h", "closepath"}, {"H", "closepath"}, {"n", "newpath"}, {"N", "newpath"}, {"g", "setgray"},
+            {"k", "setcmykcolor"}, {"Xa", "setrgbcolor"}, {"q", "gsave"}, {"Q", "grestore"}, {"W", "clip"},
+        };
+        v.leftOut = {{"To", OMIT_TEXT}, {"XI", OMIT_PICTURE}};
+        return v;
+    }();
+    return WORDS;
 }
 
 bool CustomColour(std::string_view word, const std::vector<double>& st, const std::vector<double>& bs, Rgb& fill)

@@ -1,9 +1,10 @@
 #pragma once
 
-// The AI body's own words, apart from PostScript's that the word reader (CVecReaderAi) runs:
-// which words they are, the painting operators, custom colours and gradients.
+// The AI body's own words on top of PostScript's that the word interpreter (CPsInterpreter)
+// runs: which words they are, their classes, custom colours and gradients.
 
 #include "platform/fennix/vector/VecGradient.h"
+#include "platform/fennix/vector/VecPsInterp.h"
 
 #include <optional>
 #include <string>
@@ -15,27 +16,14 @@ namespace VecAi {
 // A word of the drawing's own, which PostScript does not define.
 bool IsAiOnlyWord(std::string_view w);
 
-// The PostScript word a word of the drawing stands for where the two mean the same (m moveto,
-// k setcmykcolor, q gsave, W clip, ...), else the word itself.
-std::string_view PostScriptWordOf(std::string_view w);
+// The words the AI body reads by, in the interpreter's classes: the words that are PostScript's
+// by another name (m moveto, k setcmykcolor, q gsave, W clip, ...), the path words v, y and re,
+// the painting operators (f F b B fill, their starred forms even-odd, s S stroke; s closes the
+// last subpath), colours, gradients and compound paths (*u *U), and the state that paints
+// nothing.
+const VecPs::PsVocabulary& Vocabulary();
 
-// How a painting operator ends the path.
-enum Paint {
-    PAINT_STROKE,   // S: as drawn
-    PAINT_CLOSE,    // s: the last subpath closed
-    PAINT_FILL,     // f F b B: a fill closes every subpath
-};
-
-// f F b B s S and the starred forms.
-bool IsPaintOperator(std::string_view w);
-Paint PaintOf(std::string_view word);
-
-struct Rgb
-{
-    double r = 0.0, g = 0.0, b = 0.0;
-};
-
-Rgb FromCmyk(double c, double m, double y, double k);
+using VecPs::Rgb;
 
 // A custom colour at a tint given as grey is (0 the full colour, 1 none): x in CMYK, Xx in RGB
 // when it says type 1; the colour's values come before its name (beforeString). False when word

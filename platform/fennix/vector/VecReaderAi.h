@@ -24,6 +24,8 @@
 // after it, and said.
 // Other operators, comments and strings are passed over.
 //
+// The words are run by the PostScript word interpreter (CPsInterpreter); this reader adds the AI
+// body's own (VecAi::Vocabulary, its path words, compound paths, custom colours and gradients).
 // Which reader reads a file is chosen by CVecImport, not here: this reader is given the AI body.
 // A placed document that is a PostScript program (CVecImport::SniffPostScript) is run by the
 // interpreter (CVecImport::RunPostScript) when interpret is set; otherwise, and when it cannot

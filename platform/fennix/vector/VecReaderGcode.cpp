@@ -5,8 +5,12 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <numbers>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,13 +51,129 @@ struct GWords
     double x = 0, y = 0, i = 0, j = 0, r = 0;
 };
 
-// The words of one line (comments left out); G words change the state at once. false for a
-// word of ours without a number.
-bool ParseLine(std::string_view line, GState& st, GWords& w)
+// Numbered parameters a program sets (#1 = 2) and reads (#1, ##1, #[...]); an unset one reads 0.
+using Parameters = std::map<long, double>;
+// The numbers a parameter may have, and brackets inside each other, at most.
+constexpr long MAX_PARAMETER_NUMBER = 99999;
+constexpr int MAX_BRACKETS = 64;
+
+// Reads the values of a line: numbers, parameters and bracketed expressions of + - * / with
+// their signs; false for one it cannot work out (a function, an unknown word, no end).
+class ValueReader
+{
+public:
+    ValueReader(std::string_view line, const Parameters& p) : m_s(line), m_p(p) {}
+
+    // The value at k (spaces before it passed over); k past it.
+    bool Value(size_t& k, double& v, int depth = 0)
+    {
+        if (depth > MAX_BRACKETS)
+            return false;
+        Skip(k);
+        if (k < m_s.size() && (m_s[k] == '-' || m_s[k] == '+')) {
+            const bool negative = m_s[k++] == '-';
+            if (!Value(k, v, depth + 1))
+                return false;
+            v = negative ? -v : v;
+            return true;
+        }
+        if (k < m_s.size() && m_s[k] == '#') {
+            long n = 0;
+            ++k;
+            if (!Number(k, n, depth))
+                return false;
+            const auto found = m_p.find(n);
+            v = found == m_p.end() ? 0.0 : found->second;
+            return std::isfinite(v);
+        }
+        if (k < m_s.size() && m_s[k] == '[') {
+            ++k;
+            if (!Sum(k, v, depth + 1))
+                return false;
+            Skip(k);
+            if (k >= m_s.size() || m_s[k] != ']')
+                return false;
+            ++k;
+            return std::isfinite(v);
+        }
+        const size_t from = k;
+        while (k < m_s.size() && (std::isdigit(static_cast<unsigned char>(m_s[k])) || m_s[k] == '.'))
+            ++k;
+        return k > from && CVecBuilder::ToNumber(m_s.substr(from, k - from), v);
+    }
+
+    // A parameter's number at k: a whole value within the parameters' range.
+    bool Number(size_t& k, long& n, int depth = 0)
+    {
+        double v = 0;
+        if (!Value(k, v, depth + 1) || v != std::floor(v) || v < 0 || v > double(MAX_PARAMETER_NUMBER))
+            return false;
+        n = long(v);
+        return true;
+    }
+
+    void Skip(size_t& k) const
+    {
+        while (k < m_s.size() && (m_s[k] == ' ' || m_s[k] == '\t'))
+            ++k;
+    }
+
+private:
+    // Terms joined by + and - (sum), or factors joined by * and /.
+    bool Sum(size_t& k, double& v, int depth, bool sum = true)
+    {
+        const auto operand = [&](double& x) { return sum ? Sum(k, x, depth, false) : Value(k, x, depth); };
+        const char plus = sum ? '+' : '*', minus = sum ? '-' : '/';
+        if (!operand(v))
+            return false;
+        for (Skip(k); k < m_s.size() && (m_s[k] == plus || m_s[k] == minus); Skip(k)) {
+            const char op = m_s[k++];
+            double b = 0;
+            if (!operand(b))
+                return false;
+            v = op == '+' ? v + b : op == '-' ? v - b : op == '*' ? v * b : v / b;
+            if (!std::isfinite(v))
+                return false;
+        }
+        return true;
+    }
+
+    std::string_view m_s;
+    const Parameters& m_p;
+};
+
+using Settings = std::vector<std::pair<long, double>>;
+
+// The setting "#n = value" at k (its '#') into settings: where reading goes on. A value that
+// cannot be worked out leaves the parameter unknown, so that only a value read from it fails,
+// and the rest of the line is passed over; a setting not numbered, or no setting, is passed
+// over as ever.
+size_t Setting(std::string_view line, size_t k, ValueReader& values, Settings& settings)
+{
+    long n = 0;
+    double v = 0;
+    size_t at = k + 1;
+    if (!values.Number(at, n))
+        return k + 1;
+    values.Skip(at);
+    if (at >= line.size() || line[at] != '=')
+        return k + 1;
+    if (!values.Value(++at, v))
+        v = std::numeric_limits<double>::quiet_NaN();
+    settings.emplace_back(n, v);
+    return std::isfinite(v) ? at : line.size();
+}
+
+// The words of one line (comments left out); G words change the state at once, parameters the
+// line sets after it. false for a word of ours without a number, or whose value cannot be
+// worked out.
+bool ParseLine(std::string_view line, GState& st, GWords& w, Parameters& params)
 {
     if (const size_t sc = line.find(';'); sc != std::string_view::npos)
         line = line.substr(0, sc);
     int paren = 0;
+    ValueReader values(line, params);
+    Settings settings;
     for (size_t k = 0; k < line.size();) {
         const char c = char(std::toupper(static_cast<unsigned char>(line[k])));
         if (c == '(' || c == ')') {
@@ -61,19 +181,31 @@ bool ParseLine(std::string_view line, GState& st, GWords& w)
             ++k;
             continue;
         }
+        if (!paren && c == '#') {
+            k = Setting(line, k, values, settings);
+            continue;
+        }
         if (paren || !std::isalpha(static_cast<unsigned char>(c))) {
             ++k;
             continue;
         }
         size_t n = k + 1;
-        while (n < line.size() && line[n] == ' ')
-            ++n;
-        const size_t start = n;
-        while (n < line.size() && (std::isdigit(static_cast<unsigned char>(line[n])) || line[n] == '.'
-                                   || line[n] == '-' || line[n] == '+'))
-            ++n;
+        values.Skip(n);
         double v = 0;
-        const bool num = n > start && CVecBuilder::ToNumber(line.substr(start, n - start), v);
+        bool num = false;
+        const size_t start = n;
+        if (n < line.size() && (line[n] == '#' || line[n] == '[' || line.substr(n, 2) == "-[" || line.substr(n, 2) == "-#")) {
+            // A value that cannot be worked out is no number: of a word that draws nothing it is
+            // passed over as before.
+            num = values.Value(n, v);
+            if (!num)
+                n = start;
+        } else {
+            while (n < line.size() && (std::isdigit(static_cast<unsigned char>(line[n])) || line[n] == '.'
+                                       || line[n] == '-' || line[n] == '+'))
+                ++n;
+            num = n > start && CVecBuilder::ToNumber(line.substr(start, n - start), v);
+        }
         k = n;
         if (!num) {
             if (c == 'G' || c == 'X' || c == 'Y' || c == 'I' || c == 'J' || c == 'R')
@@ -97,6 +229,8 @@ bool ParseLine(std::string_view line, GState& st, GWords& w)
         default: break;
         }
     }
+    for (const auto& [n, v] : settings)
+        params[n] = v;
     return true;
 }
 
@@ -140,6 +274,7 @@ int CVecReaderGcode::Read(const QByteArray& data, CVecBuilder& b, int& error)
 {
     const std::string_view s(data.constData(), size_t(data.size()));
     GState st;
+    Parameters params;
     Pt2d pos(0, 0);
     bool drawing = false;   // the builder's chain ends at pos
     const auto fail = [&] {
@@ -154,7 +289,7 @@ int CVecReaderGcode::Read(const QByteArray& data, CVecBuilder& b, int& error)
         const std::string_view line = s.substr(i, e - i);
         i = e + 1;
         GWords w;
-        if (!ParseLine(line, st, w))
+        if (!ParseLine(line, st, w, params))
             return fail();
         if (w.plane)
             b.AddNote(gf_Str("VECNOTE_GPLANE", "The plane choice (G%1) is left out: arcs are drawn in the XY plane.")

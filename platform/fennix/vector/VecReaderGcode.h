@@ -6,6 +6,9 @@
 // compared with their decimal part (G91.1 is not G91); other G words draw nothing. A G92 line
 // (coordinate offset) moves nothing, and it and a plane choice G18/G19 are named in a note. An
 // arc with I/J and no end point is a whole circle. Comments in brackets and after ';' are passed over.
+// Numbered parameters (#1 = ..., read as #1, ##1 or #[...]) and bracketed expressions of + - * /
+// give values, a line's settings taking effect after it; a value that needs what is not read (a
+// function, a named parameter) fails the file rather than draw elsewhere.
 
 #include "platform/fennix/vector/VecImport.h"
 

@@ -14,9 +14,11 @@ extern "C" {
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1256,6 +1258,65 @@ struct Shared
     bool left = false;      // the caller went on without the thread: it draws nothing
 };
 
+// Threads of reads left that still run: counted apart from LeftReads, so that it can be told at
+// any moment of the exit.
+std::atomic<size_t> leftRunning{0};
+
+// The threads of reads the caller left while their files opened, each ending on its own soon
+// after (its cookie aborted). The program's exit waits for them: none runs on while the program
+// is torn down around it.
+class LeftReads
+{
+public:
+    static LeftReads& Get()
+    {
+        static LeftReads reads;
+        return reads;
+    }
+    ~LeftReads()
+    {
+        for (Left& read : Take())
+            read.thread.join();
+    }
+
+    void Add(std::thread thread, std::shared_ptr<Shared> shared)
+    {
+        std::vector<Left> ended;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            // Those ended since are joined now, so that the list stays short.
+            const auto running = std::partition(m_reads.begin(), m_reads.end(), [](const Left& r) { return !Ended(r); });
+            std::move(running, m_reads.end(), std::back_inserter(ended));
+            m_reads.erase(running, m_reads.end());
+            m_reads.push_back({std::move(thread), std::move(shared)});
+        }
+        for (Left& read : ended)
+            read.thread.join();
+    }
+
+private:
+    struct Left
+    {
+        std::thread thread;
+        std::shared_ptr<Shared> shared;
+    };
+
+    static bool Ended(const Left& read)
+    {
+        const std::lock_guard<std::mutex> lock(read.shared->mutex);
+        return read.shared->done;
+    }
+
+    std::vector<Left> Take()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_reads, {});
+    }
+
+    std::mutex m_mutex;
+    std::vector<Left> m_reads;
+};
+
 // The longest the caller waits for a file still opening once the budget or Cancel ended it.
 constexpr int LEAVE_AFTER_MS = 100;
 
@@ -1285,6 +1346,8 @@ public:
             work(*shared);
             const std::lock_guard<std::mutex> lock(shared->mutex);
             shared->done = true;
+            if (shared->left)
+                --leftRunning;
             shared->ended.notify_one();
         });
         std::unique_lock<std::mutex> lock(s.mutex);
@@ -1296,6 +1359,7 @@ public:
             if (cancelled || overBudget) {
                 if (!s.drawing && now - endedAt > std::chrono::milliseconds(LEAVE_AFTER_MS)) {
                     s.left = true;
+                    ++leftRunning;
                     break;
                 }
                 continue;
@@ -1316,7 +1380,7 @@ public:
         const bool left = s.left;
         lock.unlock();
         if (left)
-            worker.detach();
+            LeftReads::Get().Add(std::move(worker), shared);
         else
             worker.join();
         if (cancelled || overBudget)
@@ -1330,6 +1394,11 @@ private:
 };
 
 } // namespace
+
+size_t CVecReaderPdf::ReadsLeftRunning()
+{
+    return leftRunning.load();
+}
 
 int CVecReaderPdf::Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& toPage, unsigned& leftOut, int& error)
 {

@@ -14,7 +14,7 @@
 // budget and Cancel abort it whatever the page does, and progress is reported meanwhile; the
 // builder's limits end it too. They hold while the file opens as well (a damaged file is read
 // whole to be repaired): the reading ends there, and a thread still opening is left to end on its
-// own. A fill reaching past the crop box is cut into the pieces it falls into there.
+// own, within about a second; the program's exit waits for the threads so left. A fill reaching past the crop box is cut into the pieces it falls into there.
 //
 // What the read tells: a page whose art may be missing (a stream cut with the file or unreadable,
 // a syntax error in its content, a page that failed part way) gives what was read, named
@@ -39,4 +39,6 @@ public:
     // builder, whose own matrix then takes it on. 1 when the page was read (whatever it held),
     // else 0 with error set (VECERR_DAMAGED for a file the library cannot open).
     static int Read(const QByteArray& pdf, CVecBuilder& b, const CMatrix2d& toPage, unsigned& leftOut, int& error);
+    // Reads left opening at the budget or Cancel whose threads still run.
+    static size_t ReadsLeftRunning();
 };

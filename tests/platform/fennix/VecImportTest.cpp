@@ -5,6 +5,7 @@
 #include "platform/fennix/vector/VecBuilder.h"
 #include "platform/fennix/vector/VecImport.h"
 #include "platform/fennix/vector/VecReaderDst.h"
+#include "platform/fennix/vector/VecReaderPdf.h"
 #include "platform/gometa/SectChain.h"
 #include "platform/gometa/SectObject.h"
 #include "tests/platform/fennix/FontconfigMatch.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -969,6 +971,49 @@ TEST(VecImportTest, GcodeDecimalWordsAndFullCircles)
         ExpectBoxCase(c);
 }
 
+// Numbered parameters and bracketed expressions, as a converter's G code scales every point by
+// them: a line's settings take effect after the line, an unset parameter reads 0, and a value
+// that cannot be worked out fails the file instead of drawing somewhere else.
+TEST(VecImportTest, GcodeParametersAndExpressions)
+{
+    const BoxCase cases[] = {
+        {"points to inches by parameters (a converter's scaling)", VECFMT_GCODE,
+         "G20 G90\n#1000 = 0.100  ( safe Z )\n#1003 = 0.0139 ( X scale )\n#1004 = 0.0139\nG01 Z#1000 F#1001\n"
+         "G00 X[#1003*294.52] Y[#1004*335.305]\nG01 Z#1002\nG01 X[#1003*368.219] Y[#1004*333]\n"
+         "G01 X[#1003*363.613] Y[#1004*423.973]\n",
+         false, 1, 0, 0, 0, 0.0139 * 294.52 * 25.4, 0.0139 * 333 * 25.4, 0.0139 * 368.219 * 25.4,
+         0.0139 * 423.973 * 25.4},
+        {"precedence, nesting, signs and an unset parameter", VECFMT_GCODE,
+         "G21 G90\n#1=2 #2=3\nG0 X0 Y0\nG1 X[1+#1*#2] Y-[[#1+#2]/[#7+5]]\n", false, 1, 0, 0, 0, 0, -1, 7, 0},
+        {"settings of a line take effect after it", VECFMT_GCODE,
+         "G21 G90\n#1=4\n#1=10 #2=#1\nG0 X0 Y0\nG1 X#1 Y#2\n", false, 1, 0, 0, 0, 0, 0, 10, 4},
+        {"a parameter numbered by another", VECFMT_GCODE, "G21\n#5=6 #6=9\nG0 X0 Y0\nG1 X##5 Y#[#5]\n", false, 1, 0,
+         0, 0, 0, 0, 9, 9},
+        {"settings it cannot read, never used, draw nothing else", VECFMT_GCODE,
+         "G21\n#<_depth> = 5\n#2=\n#3=SIN[1]\nG0 X0 Y0\nG1 X1 Y1\n", false, 1, 0, 0, 0, 0, 0, 1, 1},
+        {"a feed it cannot work out draws as before", VECFMT_GCODE, "G21\nG0 X0 Y0\nG1 X1 Y1 F[1/0]\n", false, 1, 0, 0,
+         0, 0, 0, 1, 1},
+    };
+    for (const BoxCase& c : cases)
+        ExpectBoxCase(c);
+
+    const std::pair<const char*, QByteArray> damaged[] = {
+        {"bracket never closed", "G0 X0 Y0\nG1 X[1+2 Y0\n"},
+        {"division by zero", "G0 X0 Y0\nG1 X[1/0] Y0\n"},
+        {"a parameter set without a value, then used", "#1=\nG1 X#1 Y1\n"},
+        {"a parameter set by a function, then used", "#1=SIN[30]\nG1 X[#1*2] Y1\n"},
+        {"a word inside an expression", "G1 X[SIN[30]] Y0\n"},
+        {"brackets nested past any program's", "G1 X" + QByteArray(100000, '[') + "1" + QByteArray(100000, ']') + "\n"},
+        {"a parameter numbered out of range, used", "G1 X#100000000 Y1\n"},
+    };
+    for (const auto& [name, data] : damaged) {
+        SCOPED_TRACE(name);
+        const Summary s = Read(VECFMT_GCODE, data, false);
+        EXPECT_EQ(s.ok, 0);
+        EXPECT_EQ(s.error, VECERR_DAMAGED);
+    }
+}
+
 // IP sets the plotter-unit corners P1 and P2, SC the user units mapped onto them (0 anisotropic,
 // 1 isotropic placed by left and bottom percentages, 2 a factor per user unit from P1).
 TEST(VecImportTest, HpglScalingMapsUserUnits)
@@ -1612,6 +1657,51 @@ TEST(VecImportTest, APdfTakingLongStopsAtTheBudgetAndAtCancel)
             if (cancel)
                 EXPECT_EQ(calls, 2);
         }
+}
+
+// Cancels the open of a large damaged PDF until one is left running, and exits the program
+// then. While the library reads the file it stops at once at Cancel; past that it goes on, and
+// is left: the moment is sought by halves between the start and the end of the whole read.
+[[noreturn]] void LeaveAPdfOpeningAndExit()
+{
+    // Made before the reader's own, so torn down after them: a read still running then outlived
+    // the exit.
+    static const struct ExitCheck
+    {
+        ~ExitCheck()
+        {
+            if (CVecReaderPdf::ReadsLeftRunning() != 0)
+                std::_Exit(3);
+        }
+    } check;
+    const QByteArray pdf = ManyObjectsCutPdf(400000);
+    QElapsedTimer clock;
+    qint64 early = 0, late = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        clock.restart();
+        ReadAi(pdf);
+        late = clock.elapsed();
+    }
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        VecReadOptions opt;
+        const qint64 at = (early + late) / 2;
+        clock.restart();
+        opt.m_progress = [&clock, at](double) { return clock.elapsed() < at; };
+        const int error = ReadAi(pdf, opt).m_nError;
+        if (error == VECERR_CANCELLED && CVecReaderPdf::ReadsLeftRunning() != 0)
+            std::exit(0);
+        (error == VECERR_CANCELLED ? early : late) = at;
+    }
+    std::fprintf(stderr, "no read was left: nothing to show\n");
+    std::exit(0);
+}
+
+// A file still opening at Cancel is left to end in its own thread; the program's exit waits for
+// that thread instead of tearing the program down around it.
+TEST(VecImportDeathTest, TheProgramsExitWaitsForAPdfLeftOpening)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LeaveAPdfOpeningAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 // A page is read as it shows: turned by its /Rotate, cut at its crop box (art wholly outside it
