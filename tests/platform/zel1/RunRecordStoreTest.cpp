@@ -2,7 +2,7 @@
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/JobIdentity.h"
 #include "platform/zel1/RunRecordStore.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/StateFolderTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,21 +84,9 @@ private:
     std::thread m_thread;
 };
 
-class RunRecordStoreTest : public TolvexTest
+class RunRecordStoreTest : public StateFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        TolvexTest::SetUp();
-        CRunRecord::SetStateFolder(workDir.filePath("state"));
-        jobs = workDir.filePath("jobs");
-        ASSERT_TRUE(QDir().mkpath(jobs));
-    }
-    void TearDown() override
-    {
-        CRunRecord::SetStateFolder(QString());
-        TolvexTest::TearDown();
-    }
     static runbytes::EndedNote Note(const char* key, const QStringList& values)
     {
         runbytes::EndedNote note;
@@ -120,7 +108,6 @@ protected:
                 out << QDir(dir).filePath(name);
         return out;
     }
-    QString jobs;
 };
 
 TEST_F(RunRecordStoreTest, ANoteStandsInTheStateFolderAndBesideTheFileAndItsFirstStays)
