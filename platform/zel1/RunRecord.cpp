@@ -714,7 +714,7 @@ void RemoveCopies(const QString& recordPath, const QString& keep = QString())
     const QDir folder = info.absoluteDir();
     for (const QString& name : folder.entryList({QStringLiteral("*.copy")}, QDir::Files | QDir::Hidden | QDir::System))
         if (name != keep && IsCopyOf(name, info.fileName()))
-            QFile::remove(folder.filePath(name));
+            g_pDisk->Remove(folder.filePath(name));
 }
 
 // The copy the record at recordPath names, as it was written (empty: gone, damaged, or no copy
@@ -744,12 +744,12 @@ bool RemoveRecord(const QString& path, const QByteArray& key, const QString& sav
         return true;
     if (read && !NoteEnded(left, savedJob))
         return false;
-    if (!QFile::remove(path) && QFileInfo::exists(path))
+    if (!g_pDisk->Remove(path) && QFileInfo::exists(path))
         Retire(key);
-    QFile::remove(PointerFor(path));
+    g_pDisk->Remove(PointerFor(path));
     // Read names only a copy of this record (Read): a name from disk reaches no other file.
     if (read && !left.copyName.isEmpty())
-        QFile::remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
+        g_pDisk->Remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
     return true;
 }
 
@@ -1956,6 +1956,11 @@ bool CRunRecordDisk::Rename(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool CRunRecordDisk::Remove(const QString& path)
+{
+    return QFile::remove(path);
+}
+
 bool CRunRecord::IsNoPlainFile(const QString& path)
 {
     struct stat st;
@@ -2055,7 +2060,7 @@ bool CRunRecord::WriteFirst()
     if ((!m_copy.isEmpty() && m_strCopyName.isEmpty()) || data.size() > MAX_RECORD_BYTES
         || !g_pDisk->Save(m_strPath, data)) {
         if (!m_strCopyName.isEmpty())
-            QFile::remove(folder.filePath(m_strCopyName));
+            g_pDisk->Remove(folder.filePath(m_strCopyName));
         m_strCopyName.clear();
         if (m_strFallback.isEmpty() || !QDir().mkpath(QFileInfo(m_strFallback).absolutePath()))
             return false;

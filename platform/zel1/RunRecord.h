@@ -117,7 +117,9 @@
 //                        for the job's file, where that file is still as the document saved it
 //   -> gone              through RemoveRecord: NoteEnded writes the notes first (a note that
 //                        cannot be written keeps the record), and a file that cannot be removed
-//                        is retired by its key (runstore::Retire, RunRecordStore.cpp). Two
+//                        is retired by its key (runstore::Retire, RunRecordStore.cpp). Every removal
+//                        of a record's file or a store's goes through the records' disk
+//                        (CRunRecordDisk::Remove), as every write does. Two
 //                        exceptions in WriteFirst: a record at the run's own place goes by the
 //                        new record renamed over it, after NoteEnded, and the records of the
 //                        job the document kept go through RemoveRecord; in both WriteFirst goes
@@ -187,6 +189,8 @@ public:
     virtual bool Save(const QString& path, const QByteArray& data);
     // A file written beside its place put in it (rename(2)); false leaves both as they were.
     virtual bool Rename(const QString& from, const QString& to);
+    // A file taken away (a link itself, not what it names); false where it could not be.
+    virtual bool Remove(const QString& path);
 };
 
 class CRunRecord
