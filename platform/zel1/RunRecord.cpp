@@ -1488,6 +1488,27 @@ struct Found
     bool live = false;
 };
 
+// How a record found for doc comes back, one verdict for every path that takes a record back:
+// taken in, refused (its values stay used, told once), or the operator's to choose (it names the
+// document's file, saved since as it does not know). inPlace: doc is the job as the run had it,
+// else its copy comes back. later: values runs since used, or doc holds used; carried: those the
+// record carries itself, which it is not older than.
+enum class TakeBack { In, Refused, Chosen };
+TakeBack TakeBackVerdict(CFennix* doc, const Found& f, bool inPlace, const QSet<QString>& carried,
+                         const QSet<QString>& later)
+{
+    // A live run's record is its program's; one taken back onto values used since is older than
+    // the runs that used them.
+    if (f.live || GoesBackOnto(doc, f.left, inPlace, carried + later, later - carried))
+        return TakeBack::Refused;
+    if (f.match == MATCH_KNOWN)
+        return TakeBack::In;
+    // A content the run's job carried on from records it took in: not that run's to take back.
+    if (f.match == MATCH_CARRIED)
+        return TakeBack::Refused;
+    return TakeBack::Chosen;
+}
+
 // The record at path is of a run that another program marks now, or of a job another program
 // holds: none left to take, wherever its job's file went.
 bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
@@ -1821,7 +1842,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         const LeftOnDoc* on = LeftOn(doc, false);
         const QSet<QString> carried(take->left.refused.begin(), take->left.refused.end());
         const QSet<QString> used = on ? UsedOnDoc(*on) : QSet<QString>();
-        notes.prepend(on && GoesBackOnto(doc, take->left, true, used + carried, used - carried)
+        notes.prepend(on && TakeBackVerdict(doc, *take, true, carried, used) == TakeBack::Refused
                           ? Refuse(doc, take->left, take->path, docPath)
                           : TakeIn(doc, take->path, take->left, true));
     }
@@ -2471,6 +2492,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     if (found.empty())
         return QString();
     const Found& f = found.front();
+    // Refused, as the verdict says of a live run's record, before anything is read of the others.
     if (f.live)
         return Refuse(doc, f.left, f.path, docPath, true);
     KnowFileTheRunWrote(f, docPath);
@@ -2487,12 +2509,10 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
             for (const QString& v : h.note.values)
                 later.insert(v);
     const bool inPlace = f.match == MATCH_KNOWN && f.left.copy.isEmpty();
-    if (GoesBackOnto(doc, f.left, inPlace, carried + later, later - carried))
-        return Refuse(doc, f.left, f.path, docPath);
-    if (f.match == MATCH_KNOWN)
+    const TakeBack verdict = TakeBackVerdict(doc, f, inPlace, carried, later);
+    if (verdict == TakeBack::In)
         return TakeIn(doc, f.path, f.left, inPlace);
-    // A content the run's job carried on from records it took in: not that run's to take back.
-    if (f.match == MATCH_CARRIED)
+    if (verdict == TakeBack::Refused)
         return Refuse(doc, f.left, f.path, docPath);
     // The file was saved since by another: the operator chooses.
     const QString question =
@@ -2595,6 +2615,10 @@ QString gf_BringBackLeftJob(CFennix* doc, QString& docPath)
     if (!doc || !NewestLeftJob(f) || f.left.copy.isEmpty())
         return QString();
     gf_ForgetLeftRuns(doc);
+    // Nothing was used since the job the record names: a start without a document takes it back
+    // from its copy wherever the verdict leaves it to choose (the operator asked for it).
+    if (TakeBackVerdict(doc, f, false, {}, {}) == TakeBack::Refused)
+        return QString();
     // A file saved since by another is not overwritten by the job's save unasked.
     if (!f.left.docPath.isEmpty() && !QFileInfo::exists(f.left.docPath))
         docPath = f.left.docPath;

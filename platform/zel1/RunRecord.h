@@ -88,10 +88,16 @@
 //                        job's file renamed away) refuses them, told once
 //   left, ended -> taken TakeIn, called by SettleFound (gf_SettleLeftRun, at an open),
 //                        CRunRecord::SettleAndBegin (at a run's start) and gf_BringBackLeftJob (a
-//                        start without a document, which takes in and never refuses)
+//                        start without a document, where nothing was used since: it takes in
+//                        what the verdict leaves to choose, and the verdict refuses nothing), as
+//                        one verdict says (TakeBackVerdict: a live run's record, one taken back
+//                        onto values used since, or of a content its job carried, is refused; one
+//                        that knows the document's content is taken in; one that names its file
+//                        saved since is the operator's to choose)
 //   left, ended -> refused
-//                        Refuse, called by SettleFound and CRunRecord::SettleAndBegin; the
-//                        document lists it (LeftOnDoc::refusedRecords) and its values
+//                        Refuse, called by SettleFound and CRunRecord::SettleAndBegin as the
+//                        verdict says, and for every other record of the job found at a run's
+//                        start; the document lists it (LeftOnDoc::refusedRecords) and its values
 //                        (LeftOnDoc::refused)
 //   taken, refused -> left
 //                        gf_ForgetLeftRuns: the document's session goes (the document closed or
