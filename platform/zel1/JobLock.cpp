@@ -387,7 +387,7 @@ void CJobLock::Release()
     RunLocks().erase(std::remove(RunLocks().begin(), RunLocks().end(), this), RunLocks().end());
     if (!m_strNote.isEmpty()) {
         if (IsOwnNote(ReadNote(m_strNote)))
-            QFile::remove(m_strNote);
+            CRunRecord::Disk()->Remove(m_strNote);
         m_strNote.clear();
         m_strDocPath.clear();
         if (const QString marked = std::exchange(m_strMarked, QString()); !marked.isEmpty())
@@ -405,7 +405,7 @@ void CJobLock::Release()
     if (gf_UnlockFile(std::exchange(m_nLock, 0))) {
         for (const QString& note : notes)
             if (!note.isEmpty() && IsOwnNote(ReadNote(note)))
-                QFile::remove(note);
+                CRunRecord::Disk()->Remove(note);
     } else {
         WriteNotes(m_strDocPath);
     }

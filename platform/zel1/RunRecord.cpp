@@ -26,6 +26,7 @@
 #include "platform/zel1/PartTexts.h"
 #include "platform/zel1/RunRecordBytes.h"
 #include "platform/zel1/RunRecordStore.h"
+#include "platform/zel1/UsedNotes.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -53,6 +54,10 @@
 #include <utility>
 
 using namespace runstore;
+using usednotes::CopiesMadeBetween;
+using usednotes::FileHash;
+using usednotes::MsToNs;
+using usednotes::OfAutosavedJob;
 
 namespace {
 
@@ -599,21 +604,6 @@ std::function<void(CFennix*, int)>& UnitChange()
     return change;
 }
 
-// The content hash of a plain file (empty: none, or it cannot be read).
-QByteArray FileHash(const QString& path)
-{
-    if (path.isEmpty())
-        return QByteArray();
-    const int fd = OpenPlainFile(path, O_RDONLY);
-    QFile f;
-    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return QByteArray();
-    }
-    return gf_ContentHash(f);
-}
-
 // The variable texts under parent by their places (child indices from the document down), in
 // one walk however many there are.
 using TextPlaces = std::map<std::vector<int>, CEntity*>;
@@ -724,7 +714,7 @@ void RemoveCopies(const QString& recordPath, const QString& keep = QString())
     const QDir folder = info.absoluteDir();
     for (const QString& name : folder.entryList({QStringLiteral("*.copy")}, QDir::Files | QDir::Hidden | QDir::System))
         if (name != keep && IsCopyOf(name, info.fileName()))
-            QFile::remove(folder.filePath(name));
+            g_pDisk->Remove(folder.filePath(name));
 }
 
 // The copy the record at recordPath names, as it was written (empty: gone, damaged, or no copy
@@ -754,12 +744,12 @@ bool RemoveRecord(const QString& path, const QByteArray& key, const QString& sav
         return true;
     if (read && !NoteEnded(left, savedJob))
         return false;
-    if (!QFile::remove(path) && QFileInfo::exists(path))
+    if (!g_pDisk->Remove(path) && QFileInfo::exists(path))
         Retire(key);
-    QFile::remove(PointerFor(path));
+    g_pDisk->Remove(PointerFor(path));
     // Read names only a copy of this record (Read): a name from disk reaches no other file.
     if (read && !left.copyName.isEmpty())
-        QFile::remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
+        g_pDisk->Remove(QFileInfo(path).absoluteDir().filePath(left.copyName));
     return true;
 }
 
@@ -999,51 +989,6 @@ QString RangesText(const std::vector<UsedRange>& ranges, const QStringList& carr
     return out.join(QStringLiteral(", "));
 }
 
-constexpr qint64 NS_PER_MS = 1000000;
-
-// A time read from a record or a note (ms) in ns, held to what a qint64 takes: a forged or
-// damaged time is far past or far ahead, never another time.
-qint64 MsToNs(qint64 ms)
-{
-    qint64 ns = 0;
-    if (__builtin_mul_overflow(ms, NS_PER_MS, &ns))
-        return ms < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return ns;
-}
-
-// Whether a file of content hash in folders, other than the file at self, made between began
-// and ended and not the job's own file (jobId), stands there.
-// (began and ended in ns since the epoch.)
-// hash empty: the contents of every such file (one look at the folders for many contents).
-QSet<QByteArray> CopiesMadeBetween(const QSet<QString>& folders, const QString& self, const QByteArray& hash,
-                                   qint64 began, qint64 ended, const QString& jobId)
-{
-    QSet<QByteArray> found;
-    for (const QString& folder : folders) {
-        QDirIterator it(folder, QDir::Files | QDir::Hidden);
-        for (int n = 0; it.hasNext() && n < 10000; ++n) {
-            const QString path = it.next();
-            if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self)
-                continue;
-            const qint64 born = BornNs(path);
-            if (born < began || born > ended || gf_IsFileKnownAs(path, jobId))
-                continue;
-            const QByteArray content = FileHash(path);
-            if (hash.isEmpty())
-                found.insert(content);
-            else if (content == hash)
-                return {content};
-        }
-    }
-    return found;
-}
-
-bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QByteArray& hash, qint64 began,
-                     qint64 ended, const QString& jobId)
-{
-    return !hash.isEmpty() && !CopiesMadeBetween(folders, self, hash, began, ended, jobId).isEmpty();
-}
-
 // The values a record's runs may have used, and those it carried.
 QStringList UsedValues(const CRunRecord::Left& left, const std::vector<UsedRange>& ranges)
 {
@@ -1091,259 +1036,7 @@ bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob)
     std::vector<bool> open;
     for (const QByteArray& hash : hashes)
         open.push_back(copies.contains(hash));
-    return WriteNotes(hashes, open, note, QFileInfo(job).absolutePath());
-}
-
-// Whether the file at docPath (FileId id, content hash) is the job's own file of a record that
-// went, of a content it knew before the one that held its values then: put back since, or the
-// file a save wrote the job's anew in place of (a hard link keeps it). It holds none of the
-// values used after it.
-bool EarlierOfJob(const UsedNote& note, const QString& docPath, const QString& id, const QByteArray& hash)
-{
-    if (note.saved || note.held.isEmpty() || hash == note.held)
-        return false;
-    return gf_IsNotedJobFile(note.job, note.jobId, docPath, id);
-}
-
-// Whether a file of content hash (size bytes) other than self stands in folders that is the
-// note's job's own file of a content from before the values were used (EarlierOfJob).
-bool EarlierVersionStands(const QSet<QString>& folders, const QString& self, const QByteArray& hash, qint64 size,
-                          const UsedNote& note)
-{
-    for (const QString& folder : folders) {
-        QDirIterator it(folder, QDir::Files | QDir::Hidden);
-        for (int n = 0; it.hasNext() && n < 10000; ++n) {
-            const QString path = it.next();
-            if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self
-                || QFileInfo(path).size() != size)
-                continue;
-            if (FileHash(path) == hash && EarlierOfJob(note, path, FileId(path), hash))
-                return true;
-        }
-    }
-    return false;
-}
-
-// The notes of records that went whose runs used values doc's file (docPath, content hash) may
-// carry: a copy of their job's file made while those values were not saved in it. They stay
-// used, as a refused record's do, and are told once. What the operator is told.
-// The notes of ended runs whose values the file at docPath (content hash) carries.
-// ofJob: a record left knows that content as its job's: the file is that job, and a run that
-// went on from it since (a copy given it back, saved elsewhere) used its note's values, though
-// the file was made before they were used. since: only notes written after it (ns; -1: all).
-std::vector<UsedNote> NotesFor(const QString& docPath, const QByteArray& hash, bool ofJob = false, qint64 since = -1)
-{
-    std::vector<UsedNote> out;
-    if (docPath.isEmpty() || hash.isEmpty())
-        return out;
-    QStringList paths;
-    for (const QString& at : EndedDirs(QFileInfo(docPath).absolutePath())) {
-        const QDir dir(at);
-        for (const QString& name :
-             dir.entryList({QString::fromLatin1(hash.toHex()) + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-            paths << dir.filePath(name);
-    }
-    if (paths.isEmpty())
-        return out;
-    const qint64 born = BornNs(docPath);
-    const QString id = FileId(docPath);
-    for (const QString& path : paths) {
-        UsedNote note;
-        const qint64 ended = BornNs(path);
-        if (ended <= since || !ReadNote(path, note))
-            continue;
-        const qint64 began = MsToNs(note.began);
-        // Made before those values were used, or the job's own file: it carries none of them.
-        // Made after they were saved in the job's file, it is a copy of one that carries them
-        // only while such a one stands beside it or the job.
-        if (born >= 0 && EarlierOfJob(note, docPath, id, hash)) {
-            out.push_back(std::move(note));
-            continue;
-        }
-        // Written since those values were used, with the bytes of an earlier content of the job
-        // that stands as such (a hard link a save split from the job keeps it): a copy of that
-        // one, whatever copy of the same bytes stood before.
-        QSet<QString> folders{QFileInfo(docPath).absolutePath()};
-        if (!note.job.isEmpty())
-            folders.insert(QFileInfo(note.job).absolutePath());
-        if (born >= 0 && !note.held.isEmpty() && note.held != hash
-            && QFileInfo(docPath).lastModified().toMSecsSinceEpoch() >= note.began
-            && EarlierVersionStands(folders, DocFile(docPath), hash, QFileInfo(docPath).size(), note)) {
-            out.push_back(std::move(note));
-            continue;
-        }
-        if (born < 0 || (!note.jobId.isEmpty() && note.jobId == id) || (!ofJob && born < began))
-            continue;
-        if (born > ended && !note.open) {
-            if (!CopyMadeBetween(folders, DocFile(docPath), hash, began, ended, note.jobId))
-                continue;
-        }
-        out.push_back(std::move(note));
-    }
-    return out;
-}
-
-// The ended notes of the jobs of folder (beside them and in the state folder), one a record (a
-// record's notes, one a content, name one job), written after since (ns; -1: all), but those a
-// saved document left.
-std::vector<UsedNote> RecordNotes(const QString& folder, qint64 since)
-{
-    std::vector<UsedNote> out;
-    QSet<QString> read;
-    for (const QString& at : EndedDirs(folder)) {
-        const QDir dir(at);
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-            UsedNote note;
-            const QString path = dir.filePath(name);
-            const QString record = name.section(QLatin1Char('.'), 1);
-            if (read.contains(record) || (since >= 0 && BornNs(path) <= since) || !ReadNote(path, note) || note.saved)
-                continue;
-            read.insert(record);
-            out.push_back(std::move(note));
-        }
-    }
-    return out;
-}
-
-// Of notes (RecordNotes), those of ended runs on another name of the file at docPath (content
-// hash) that a save split from it: a hard link that a save through either name wrote anew. The
-// file is then an earlier content of that run's job, or a branch beside it, of a content no note
-// names: it holds none of the values. A file saves made of the note's job's own file is found by
-// content, and one put at the job's path by no save by NotesOfFilePutAtJob.
-std::vector<UsedNote> NotesOfSplitFile(const QString& docPath, const QByteArray& hash, QSet<QByteArray>& keys,
-                                       const std::vector<UsedNote>& notes)
-{
-    std::vector<UsedNote> out;
-    const QString id = FileId(docPath);
-    if (id.isEmpty() || hash.isEmpty())
-        return out;
-    const QString folder = QFileInfo(docPath).absolutePath();
-    QHash<QString, bool> split;   // by the note's job's file, path and identity
-    QHash<QString, QStringList> dirsOf;   // the notes of saves for a job's folder
-    for (const UsedNote& note : notes) {
-        if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
-            || note.held == hash)
-            continue;
-        const QString job = note.job + QLatin1Char('\n') + note.jobId;
-        auto known = split.find(job);
-        if (known == split.end()) {
-            const QString jobFolder = QFileInfo(note.job).absolutePath();
-            auto dirs = dirsOf.find(jobFolder);
-            if (dirs == dirsOf.end())
-                dirs = dirsOf.insert(jobFolder, FollowsDirs({folder, jobFolder}));
-            known = split.insert(job, !FollowsIn(id, note.jobId, *dirs) && OfOneFileIn(note.jobId, id, *dirs));
-        }
-        if (!*known)
-            continue;
-        keys.insert(note.key);
-        out.push_back(note);
-    }
-    return out;
-}
-
-// Of notes (RecordNotes), those of ended runs whose job's own file, by its path, is the file at
-// docPath (content hash), put there since those runs began by no save of the job (a version of
-// it put back, or other bytes put over it) with a content none of their notes names: a content
-// the job's file had before a save those runs never saw, or another file's. Whether it holds
-// their values is read from its texts (a save that left no note that it follows the job is a
-// later version).
-std::vector<UsedNote> NotesOfFilePutAtJob(const QString& docPath, const QByteArray& hash, const QSet<QByteArray>& keys,
-                                          const std::vector<UsedNote>& notes)
-{
-    std::vector<UsedNote> out;
-    const QString id = FileId(docPath);
-    const qint64 born = BornNs(docPath);
-    if (id.isEmpty() || hash.isEmpty() || born < 0)
-        return out;
-    const QString self = DocFile(docPath);
-    const QStringList dirs = FollowsDirs({QFileInfo(docPath).absolutePath()});
-    for (const UsedNote& note : notes) {
-        if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
-            || note.held == hash || DocFile(note.job) != self || born < MsToNs(note.began))
-            continue;
-        // A save of the job since wrote it there: a later version, which its notes settled on.
-        if (FollowsIn(id, note.jobId, dirs))
-            continue;
-        out.push_back(note);
-    }
-    return out;
-}
-
-// A document saved under a new name (path, now of content hash) carries what the runs on the
-// files it came from used: one note of all their values is written as that name's, so that a
-// file put there since by no save of it refuses those values where its texts come to them, as an
-// earlier version put back at a run's own path does (NotesOfFilePutAtJob). It is filed under a
-// name no content has: no copy of any file is found by it.
-void NoteCarriedToName(const LeftOnDoc& on, const QString& path, const QByteArray& hash)
-{
-    const QString self = DocFile(path), id = FileId(path);
-    QSet<QString> origins, folders;
-    for (const auto& [file, was] : on.origins)
-        if (file != self) {
-            origins.insert(file);
-            folders.insert(QFileInfo(file).absolutePath());
-        }
-    if (id.isEmpty() || hash.isEmpty() || origins.isEmpty())
-        return;
-    UsedNote carried{QCryptographicHash::hash(hash + self.toUtf8(), QCryptographicHash::Sha1).left(RUN_KEY_BYTES), 0, self,
-                     id, {}, QString(), false, false, hash};
-    QSet<QByteArray> seen;
-    QSet<QString> values;
-    QStringList ranges;
-    for (const QString& folder : folders)
-        for (const UsedNote& note : RecordNotes(folder, -1)) {
-            if (!origins.contains(DocFile(note.job)) || seen.contains(note.key))
-                continue;
-            seen.insert(note.key);
-            for (const QString& v : note.values)
-                values.insert(v);
-            if (!note.ranges.isEmpty() && !ranges.contains(note.ranges))
-                ranges << note.ranges;
-            if (note.began > 0 && (carried.began == 0 || note.began < carried.began))
-                carried.began = note.began;
-        }
-    if (values.isEmpty())
-        return;
-    carried.values = QStringList(values.begin(), values.end());
-    carried.values.sort();
-    carried.ranges = ranges.join(QStringLiteral(", "));
-    WriteNote(gf_ContentHash(QByteArrayLiteral("carried to\n") + self.toUtf8()), carried, QFileInfo(path).absolutePath());
-}
-
-// An autosave is its job as it stood when it was written: what the job's runs used after that,
-// in any program, stays used where a file of its content is opened (runstore::Autosaved).
-
-// Whether a run on job (whole; jobId: that file as the kernel knew it) is of the autosave's job.
-bool OfAutosavedJob(const Autosaved& a, const QString& job, const QString& jobId)
-{
-    if (DocFile(job) == a.job)
-        return true;
-    if (jobId.isEmpty() || a.jobId.isEmpty())
-        return false;
-    // A file a save wrote from the job's, or a name a save split from it (a hard link's), is the
-    // job's: the two lines of saves share a file.
-    return OfOneFile(a.jobId, jobId, {QFileInfo(a.job).absolutePath(), QFileInfo(job).absolutePath()});
-}
-
-// The notes of the records of that job that went after the autosave, of runs it does not hold.
-std::vector<UsedNote> NotesAfterAutosave(const Autosaved& a)
-{
-    std::vector<UsedNote> out;
-    QSet<QByteArray> seen;
-    for (const QString& at : EndedDirs(QFileInfo(a.job).absolutePath())) {
-        const QDir dir(at);
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-            const QString path = dir.filePath(name);
-            UsedNote note;
-            if (BornNs(path) <= a.made || !ReadNote(path, note) || seen.contains(note.key) || a.held.contains(note.key))
-                continue;
-            if (!OfAutosavedJob(a, note.job, note.jobId))
-                continue;
-            seen.insert(note.key);
-            out.push_back(std::move(note));
-        }
-    }
-    return out;
+    return usednotes::WriteEnded(hashes, open, note, QFileInfo(job).absolutePath());
 }
 
 // taking: the key of a record the document takes in, whose note it needs not.
@@ -1368,8 +1061,7 @@ bool DocComesTo(CFennix* doc, const QStringList& values)
 // that content comes back as the job, past them, and a text set back onto one marks it not.
 // Without a word: they were told. NotesFor passes such notes over for the job's own file,
 // which the record stays for.
-void RefuseHeldRecordsNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking,
-                            qint64 since)
+void RefuseHeldRecordsNotes(CFennix* doc, const usednotes::FileFacts& file, const QByteArray& taking, qint64 since)
 {
     LeftOnDoc* on = LeftOn(doc, false);
     QSet<QByteArray> keys;
@@ -1378,53 +1070,33 @@ void RefuseHeldRecordsNotes(CFennix* doc, const QString& docPath, const QByteArr
     if (on)
         for (const Kept& k : on->kept)
             keys.insert(k.key);
-    if (docPath.isEmpty() || hash.isEmpty() || keys.isEmpty())
+    if (keys.isEmpty())
         return;
-    for (const QString& at : EndedDirs(QFileInfo(docPath).absolutePath()))
-        for (const QByteArray& key : keys) {
-            const QString path = QDir(at).filePath(QString::fromLatin1(hash.toHex() + '.' + key.toHex()));
-            UsedNote note;
-            const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
-            if ((on && on->told.contains(told)) || (since >= 0 && BornNs(path) <= since) || !ReadNote(path, note)
-                || note.key != key)
-                continue;
-            note.ranges.clear();
-            on = LeftOn(doc, true);
-            on->RefuseNote(note, told);
-        }
+    for (usednotes::Held& h : usednotes::HeldOfRecords(file, keys, since)) {
+        const QString told = QStringLiteral("ended#") + QString::fromLatin1(h.note.key.toHex());
+        if (on && on->told.contains(told))
+            continue;
+        h.note.ranges.clear();
+        on = LeftOn(doc, true);
+        on->RefuseNote(h.note, told);
+    }
 }
 
-// since: only the notes written after it (ns; -1: all).
+// The notes that hold values on doc's file (docPath, content hash) stay used in doc, each told
+// once (usednotes::HeldOn). since: only the notes written after it (ns; -1: all). What the operator
+// is told.
 QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash, const QByteArray& taking = {},
                    bool ofJob = false, qint64 since = -1)
 {
     if (!doc)
         return QString();
-    RefuseHeldRecordsNotes(doc, docPath, hash, taking, since);
+    const usednotes::FileFacts file = usednotes::FileFacts::Of(docPath, hash);
+    RefuseHeldRecordsNotes(doc, file, taking, since);
     QStringList lines;
     std::optional<QSet<QString>> usedOnDoc;
-    std::vector<UsedNote> notes = NotesFor(docPath, hash, ofJob, since);
-    // Past the notes of its content: those of a file put at the job's path, of a content none names.
-    const size_t firstPutAtJob = notes.size();
-    QSet<QByteArray> keys;
-    for (const UsedNote& note : notes)
-        keys.insert(note.key);
-    const std::vector<UsedNote> recordNotes =
-        docPath.isEmpty() ? std::vector<UsedNote>() : RecordNotes(QFileInfo(docPath).absolutePath(), since);
-    for (UsedNote& note : NotesOfFilePutAtJob(docPath, hash, keys, recordNotes))
-        if (DocComesTo(doc, note.values)) {
-            keys.insert(note.key);
-            notes.push_back(std::move(note));
-        }
-    const size_t firstOfSplit = notes.size();
-    for (UsedNote& note : NotesOfSplitFile(docPath, hash, keys, recordNotes))
-        notes.push_back(std::move(note));
-    const size_t firstAfterAutosave = notes.size();
-    if (Autosaved autosaved; ReadAutosaved(hash, autosaved))
-        for (UsedNote& note : NotesAfterAutosave(autosaved))
-            notes.push_back(std::move(note));
-    for (size_t i = 0; i < notes.size(); ++i) {
-        const UsedNote& note = notes[i];
+    const usednotes::Asking asking{ofJob, since, [doc](const QStringList& values) { return DocComesTo(doc, values); }};
+    for (const usednotes::Held& h : usednotes::HeldOn(file, asking)) {
+        const UsedNote& note = h.note;
         LeftOnDoc* on = LeftOn(doc, true);
         const QByteArray& key = note.key;
         const QString told = QStringLiteral("ended#") + QString::fromLatin1(key.toHex());
@@ -1443,45 +1115,7 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
         // Values told when they were noted (no range to read): refused without a word.
         if (note.ranges.isEmpty())
             continue;
-        if (i >= firstAfterAutosave)
-            lines << gf_Str(QStringLiteral("MARKSTR_AUTOSAVEOLDER"),
-                            QStringLiteral("This file is an autosave of %1 made before runs that used values it does "
-                                           "not hold: they stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
-        else if (i >= firstOfSplit)
-            lines << gf_Str(QStringLiteral("MARKSTR_SPLITLINK"),
-                            QStringLiteral("This file and %1 were one file, names of one job, until a save wrote one "
-                                           "of them anew: runs through %1 since used values this file does not hold. "
-                                           "They stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
-        else if (i >= firstPutAtJob)
-            // Of a content none of the job's notes names: no version of the job that they know.
-            lines << gf_Str(QStringLiteral("MARKSTR_PUTATJOB"),
-                            QStringLiteral("This file was put at %1 by no save of that job, after its runs used values "
-                                           "this file does not hold: they stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
-        else if (EarlierOfJob(note, docPath, FileId(docPath), hash))
-            lines << gf_Str(QStringLiteral("MARKSTR_EARLIERVERSION"),
-                            QStringLiteral("This file holds an earlier version of %1, from before runs that used "
-                                           "values it does not hold: they stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
-        else if (ofJob && !note.saved)
-            lines << gf_Str(QStringLiteral("MARKSTR_WENTONELSEWHERE"),
-                            QStringLiteral("This job went on from here as %1, whose runs used values this file does "
-                                           "not hold: they stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
-        else if (note.saved)
-            lines << gf_Str(QStringLiteral("MARKSTR_SAVEDUSED"),
-                            QStringLiteral("This file was saved from a document that held values runs of %1 used: "
-                                           "they stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
-        else
-            lines << gf_Str(QStringLiteral("MARKSTR_COPYUNSAVED"),
-                            QStringLiteral("This file is a copy of %1 made while values its runs used were not saved "
-                                           "in it: they stay used and no part marks them."))
-                         .arg(QDir::toNativeSeparators(note.job));
-        if (!note.ranges.isEmpty())
-            lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(note.ranges);
+        lines << usednotes::ReasonText(h.reason, note.job) << usednotes::UsedValuesText(note.ranges);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -1515,32 +1149,16 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
                 at.insert(v);
     }
     QStringList lines;
-    for (const QString& notes : EndedDirs(folder)) {
-        const QDir dir(notes);
-        // Its saves wrote other files since, whose contents the notes name: they are known by the
-        // job's path, or, where a run went on from the file under the name it was renamed to, by
-        // what that run's saves made of it.
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-            UsedNote note;
-            if (!ReadNote(dir.filePath(name), note))
-                continue;
-            if (DocFile(note.job) != DocFile(docPath)
-                && (noted.isEmpty() || note.jobId.isEmpty()
-                    || !gf_SavesFollow(note.jobId, noted, {folder, QFileInfo(note.job).absolutePath()})))
-                continue;
-            const QString told = QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex());
-            if (on->told.contains(told)
-                || std::none_of(note.values.begin(), note.values.end(), [&at](const QString& v) { return at.contains(v); }))
-                continue;
-            on->RefuseNote(note, told);
-            lines << gf_Str(QStringLiteral("MARKSTR_GONEJOBUSED"),
-                            QStringLiteral("%1 is no longer where this program opened or saved it, and a run went on "
-                                           "from it since, using values this document stands at: they stay used and no "
-                                           "part marks them."))
-                         .arg(QDir::toNativeSeparators(docPath));
-            if (!note.ranges.isEmpty())
-                lines << gf_Str(QStringLiteral("MARKSTR_USEDVALUES"), QStringLiteral("Not marked again: %1.")).arg(note.ranges);
-        }
+    for (const usednotes::Held& h : usednotes::HeldOfGoneFile(docPath, noted)) {
+        const UsedNote& note = h.note;
+        const QString told = QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex());
+        if (on->told.contains(told)
+            || std::none_of(note.values.begin(), note.values.end(), [&at](const QString& v) { return at.contains(v); }))
+            continue;
+        on->RefuseNote(note, told);
+        lines << usednotes::ReasonText(h.reason, docPath);
+        if (!note.ranges.isEmpty())
+            lines << usednotes::UsedValuesText(note.ranges);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -1830,11 +1448,10 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
     // for its file, so that the job opened again from it refuses them too. Told here, the note
     // names no range to tell again.
     if (!inFlight.isEmpty()) {
-        const quint64 key = QRandomGenerator::system()->generate64();
         QStringList values(inFlight.begin(), inFlight.end());
         values.sort();
-        on->pending.push_back({UsedNote{QByteArray(reinterpret_cast<const char*>(&key), sizeof key), left.began,
-                                        left.docPath, QString(), values, QString(), false, true},
+        on->pending.push_back({UsedNote{usednotes::RandomKey(), left.began, left.docPath, QString(), values,
+                                        QString(), false, true, {}},
                                false, false});
     }
     lines << gf_Str(QStringLiteral("MARKSTR_JOBBACK"),
@@ -1870,6 +1487,27 @@ struct Found
     // nobody takes it.
     bool live = false;
 };
+
+// How a record found for doc comes back, one verdict for every path that takes a record back:
+// taken in, refused (its values stay used, told once), or the operator's to choose (it names the
+// document's file, saved since as it does not know). inPlace: doc is the job as the run had it,
+// else its copy comes back. later: values runs since used, or doc holds used; carried: those the
+// record carries itself, which it is not older than.
+enum class TakeBack { In, Refused, Chosen };
+TakeBack TakeBackVerdict(CFennix* doc, const Found& f, bool inPlace, const QSet<QString>& carried,
+                         const QSet<QString>& later)
+{
+    // A live run's record is its program's; one taken back onto values used since is older than
+    // the runs that used them.
+    if (f.live || GoesBackOnto(doc, f.left, inPlace, carried + later, later - carried))
+        return TakeBack::Refused;
+    if (f.match == MATCH_KNOWN)
+        return TakeBack::In;
+    // A content the run's job carried on from records it took in: not that run's to take back.
+    if (f.match == MATCH_CARRIED)
+        return TakeBack::Refused;
+    return TakeBack::Chosen;
+}
 
 // The record at path is of a run that another program marks now, or of a job another program
 // holds: none left to take, wherever its job's file went.
@@ -2153,10 +1791,7 @@ void gf_LeftRunsAutoSaved(const CFennix* doc, const QString& path)
     QStringList passed;
     if (gf_FileChangedOnDisk(job))
         if (const QString ranges = gf_ValuesPassedOnFile(gf_GetFennix(), job, false, &passed); !passed.isEmpty())
-            WriteNote(hash,
-                      UsedNote{QCryptographicHash::hash(hash + DocFile(job).toUtf8(), QCryptographicHash::Sha1).left(8),
-                               0, DocFile(job), QString(), passed, ranges, true, true, {}},
-                      QFileInfo(path).absolutePath());
+            usednotes::WriteAutosaved(hash, job, passed, ranges, QFileInfo(path).absolutePath());
     NoteAutosave(doc, job, hash);
 }
 
@@ -2207,7 +1842,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
         const LeftOnDoc* on = LeftOn(doc, false);
         const QSet<QString> carried(take->left.refused.begin(), take->left.refused.end());
         const QSet<QString> used = on ? UsedOnDoc(*on) : QSet<QString>();
-        notes.prepend(on && GoesBackOnto(doc, take->left, true, used + carried, used - carried)
+        notes.prepend(on && TakeBackVerdict(doc, *take, true, carried, used) == TakeBack::Refused
                           ? Refuse(doc, take->left, take->path, docPath)
                           : TakeIn(doc, take->path, take->left, true));
     }
@@ -2342,6 +1977,11 @@ bool CRunRecordDisk::Rename(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool CRunRecordDisk::Remove(const QString& path)
+{
+    return QFile::remove(path);
+}
+
 bool CRunRecord::IsNoPlainFile(const QString& path)
 {
     struct stat st;
@@ -2416,11 +2056,8 @@ bool CRunRecord::WriteFirst()
     // it is written beside its place and renamed into it: a record kept there (of a run the
     // document took in) stays whole until this one is, whatever moment the program dies.
     const QDir folder = QFileInfo(m_strPath).absoluteDir();
-    if (m_key.isEmpty()) {
-        const quint64 key = QRandomGenerator::system()->generate64();
-        static_assert(sizeof key == RUN_KEY_BYTES);
-        m_key = QByteArray(reinterpret_cast<const char*>(&key), sizeof key);
-    }
+    if (m_key.isEmpty())
+        m_key = usednotes::RandomKey();
     m_strCopyName.clear();
     m_nCopySize = 0;
     m_nCopyCrc = 0;
@@ -2444,7 +2081,7 @@ bool CRunRecord::WriteFirst()
     if ((!m_copy.isEmpty() && m_strCopyName.isEmpty()) || data.size() > MAX_RECORD_BYTES
         || !g_pDisk->Save(m_strPath, data)) {
         if (!m_strCopyName.isEmpty())
-            QFile::remove(folder.filePath(m_strCopyName));
+            g_pDisk->Remove(folder.filePath(m_strCopyName));
         m_strCopyName.clear();
         if (m_strFallback.isEmpty() || !QDir().mkpath(QFileInfo(m_strFallback).absolutePath()))
             return false;
@@ -2778,16 +2415,15 @@ void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, 
         if (before && ofJob)
             continue;
         UsedNote note = p.note;
-        note.saved = note.open = true;
         note.jobId = ofJob ? FileId(docPath) : QString();
-        WriteNote(hash, note, QFileInfo(docPath).absolutePath());
+        usednotes::WriteSaved(hash, note, QFileInfo(docPath).absolutePath());
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
         const std::vector<UsedRange> ranges = UsedRanges(f.left);
-        WriteNote(hash,
-                  UsedNote{f.left.key, f.left.began, f.left.docPath, QString(), UsedValues(f.left, ranges),
-                           RangesText(ranges, f.left.refused), true, true, {}},
-                  QFileInfo(docPath).absolutePath());
+        usednotes::WriteSaved(hash,
+                              UsedNote{f.left.key, f.left.began, f.left.docPath, QString(), UsedValues(f.left, ranges),
+                                       RangesText(ranges, f.left.refused), true, true, {}},
+                              QFileInfo(docPath).absolutePath());
     }
 }
 
@@ -2809,19 +2445,10 @@ bool SavesOnOrigin(const LeftOnDoc& on, const QString& path)
 // that ended), which the document was not told of, holds for what it holds now (hash).
 void NoteOnOrigin(const LeftOnDoc& on, const QString& path, const QByteArray& hash)
 {
-    const QString folder = QFileInfo(path).absolutePath();
     if (const QByteArray was = on.origins.back().second; was != hash)
-        for (UsedNote note : NotesFor(path, was))
-            if (!on.told.contains(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex()))) {
-                // A note of that content and run may stand already: the one its record left for
-                // a copy made while it ran, which a file written now does not take. This one, which
-                // any file of the content takes, stands beside it under a key of its own.
-                const QString name = QString::fromLatin1(hash.toHex() + '.' + note.key.toHex());
-                const QStringList dirs = EndedDirs(folder);
-                if (std::any_of(dirs.begin(), dirs.end(), [&name](const QString& at) { return QDir(at).exists(name); }))
-                    note.key = QCryptographicHash::hash(note.key + hash, QCryptographicHash::Sha1).left(RUN_KEY_BYTES);
-                WriteNote(hash, note, folder);
-            }
+        for (const usednotes::Held& h : usednotes::HeldByContent(usednotes::FileFacts::Of(path, was), {}))
+            if (!on.told.contains(QStringLiteral("ended#") + QString::fromLatin1(h.note.key.toHex())))
+                usednotes::WriteOnOrigin(hash, h.note, path);
 }
 
 // A save wrote the job's file at path anew, as hash, while records of runs on it stand that
@@ -2865,6 +2492,7 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     if (found.empty())
         return QString();
     const Found& f = found.front();
+    // Refused, as the verdict says of a live run's record, before anything is read of the others.
     if (f.live)
         return Refuse(doc, f.left, f.path, docPath, true);
     KnowFileTheRunWrote(f, docPath);
@@ -2876,17 +2504,15 @@ QString SettleFound(CFennix* doc, const QString& docPath, const QByteArray& hash
     for (size_t i = 1; i < found.size(); ++i)
         for (const QString& v : UsedValues(found[i].left, UsedRanges(found[i].left)))
             later.insert(v);
-    for (const UsedNote& note : NotesFor(docPath, hash, ofJob))
-        if (note.key != f.left.key)
-            for (const QString& v : note.values)
+    for (const usednotes::Held& h : usednotes::HeldByContent(usednotes::FileFacts::Of(docPath, hash), {ofJob, -1, nullptr}))
+        if (h.note.key != f.left.key)
+            for (const QString& v : h.note.values)
                 later.insert(v);
     const bool inPlace = f.match == MATCH_KNOWN && f.left.copy.isEmpty();
-    if (GoesBackOnto(doc, f.left, inPlace, carried + later, later - carried))
-        return Refuse(doc, f.left, f.path, docPath);
-    if (f.match == MATCH_KNOWN)
+    const TakeBack verdict = TakeBackVerdict(doc, f, inPlace, carried, later);
+    if (verdict == TakeBack::In)
         return TakeIn(doc, f.path, f.left, inPlace);
-    // A content the run's job carried on from records it took in: not that run's to take back.
-    if (f.match == MATCH_CARRIED)
+    if (verdict == TakeBack::Refused)
         return Refuse(doc, f.left, f.path, docPath);
     // The file was saved since by another: the operator chooses.
     const QString question =
@@ -2989,6 +2615,10 @@ QString gf_BringBackLeftJob(CFennix* doc, QString& docPath)
     if (!doc || !NewestLeftJob(f) || f.left.copy.isEmpty())
         return QString();
     gf_ForgetLeftRuns(doc);
+    // Nothing was used since the job the record names: a start without a document takes it back
+    // from its copy wherever the verdict leaves it to choose (the operator asked for it).
+    if (TakeBackVerdict(doc, f, false, {}, {}) == TakeBack::Refused)
+        return QString();
     // A file saved since by another is not overwritten by the job's save unasked.
     if (!f.left.docPath.isEmpty() && !QFileInfo::exists(f.left.docPath))
         docPath = f.left.docPath;
@@ -3144,10 +2774,9 @@ std::optional<LeftOnDoc::Pending> KeepToldValues(LeftOnDoc& on, const CRunRecord
             values << v;
     if (values.isEmpty())
         return std::nullopt;
-    const quint64 key = QRandomGenerator::system()->generate64();
-    const UsedNote note{QByteArray(reinterpret_cast<const char*>(&key), sizeof key), run.began, run.docPath, QString(),
-                        values, QString(), true, true, {}};
-    WriteNote(hash, note, QFileInfo(docPath).absolutePath());
+    const UsedNote note{usednotes::RandomKey(), run.began, run.docPath, QString(), values, QString(), true, true, {},
+                        quint8(usednotes::Kind::Saved)};
+    usednotes::WriteSaved(hash, note, QFileInfo(docPath).absolutePath());
     // Its own note, read again, is nothing new.
     on.told.insert(QStringLiteral("ended#") + QString::fromLatin1(note.key.toHex()));
     return LeftOnDoc::Pending{note, false, false};
@@ -3174,8 +2803,12 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     if (!ReadPlainFile(docPath, qint64(1) << 30, data))
         return;
     const QByteArray hash = gf_ContentHash(data);
-    if (std::exchange(left->savingElsewhere, false))
-        NoteCarriedToName(*left, docPath, hash);
+    if (std::exchange(left->savingElsewhere, false)) {
+        QSet<QString> origins;
+        for (const auto& [file, was] : left->origins)
+            origins.insert(file);
+        usednotes::WriteCarriedToName(docPath, hash, origins);
+    }
     RecordsKnowSaved(doc, docPath, hash);
     NoteSaved(doc, *left, docPath, hash, savedOver);
     if (left->kept.empty())
@@ -3219,10 +2852,10 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
         // taken back onto it would go on below them.
         if (read && holds && gone) {
             const std::vector<UsedRange> ranges = UsedRanges(run);
-            WriteNote(hash,
-                      UsedNote{run.key, run.began, run.docPath, QString(), UsedValues(run, ranges),
-                               RangesText(ranges, run.refused), true, true, {}},
-                      QFileInfo(docPath).absolutePath());
+            usednotes::WriteSaved(hash,
+                                  UsedNote{run.key, run.began, run.docPath, QString(), UsedValues(run, ranges),
+                                           RangesText(ranges, run.refused), true, true, {}},
+                                  QFileInfo(docPath).absolutePath());
         }
         // Of what it carried, the values the document was told stay used are the document's
         // again once it goes: the file is past them, but a text set back onto one is refused,
@@ -3347,12 +2980,8 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse,
     if (!passed.isEmpty()) {
         QStringList named(passed.begin(), passed.end());
         named.sort();
-        const QByteArray hash = gf_ContentHash(data);
         const QByteArray key =
-            QCryptographicHash::hash(hash + named.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1)
-                .left(RUN_KEY_BYTES);
-        WriteNote(hash, UsedNote{key, 0, DocFile(docPath), QString(), named, QString(), true, true, {}},
-                  QFileInfo(docPath).absolutePath());
+            usednotes::WriteTold(gf_ContentHash(data), docPath, named, QFileInfo(docPath).absolutePath());
         if (LeftOnDoc* on = LeftOn(doc, refuse))
             on->told.insert(QStringLiteral("ended#") + QString::fromLatin1(key.toHex()));
     }
@@ -3361,10 +2990,8 @@ QString gf_ValuesPassedOnFile(CFennix* doc, const QString& docPath, bool refuse,
         on->refused.unite(passed);
         // Noted as a refused record's values are, under a key of their own, for the file a save
         // of doc writes.
-        const quint64 key = QRandomGenerator::system()->generate64();
-        on->pending.push_back({UsedNote{QByteArray(reinterpret_cast<const char*>(&key), sizeof key), 0,
-                                        DocFile(docPath), QString(), QStringList(passed.begin(), passed.end()), text,
-                                        false, true, {}},
+        on->pending.push_back({UsedNote{usednotes::RandomKey(), 0, DocFile(docPath), QString(),
+                                        QStringList(passed.begin(), passed.end()), text, false, true, {}},
                                false, false});
     }
     if (values)

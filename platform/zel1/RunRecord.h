@@ -88,10 +88,16 @@
 //                        job's file renamed away) refuses them, told once
 //   left, ended -> taken TakeIn, called by SettleFound (gf_SettleLeftRun, at an open),
 //                        CRunRecord::SettleAndBegin (at a run's start) and gf_BringBackLeftJob (a
-//                        start without a document, which takes in and never refuses)
+//                        start without a document, where nothing was used since: it takes in
+//                        what the verdict leaves to choose, and the verdict refuses nothing), as
+//                        one verdict says (TakeBackVerdict: a live run's record, one taken back
+//                        onto values used since, or of a content its job carried, is refused; one
+//                        that knows the document's content is taken in; one that names its file
+//                        saved since is the operator's to choose)
 //   left, ended -> refused
-//                        Refuse, called by SettleFound and CRunRecord::SettleAndBegin; the
-//                        document lists it (LeftOnDoc::refusedRecords) and its values
+//                        Refuse, called by SettleFound and CRunRecord::SettleAndBegin as the
+//                        verdict says, and for every other record of the job found at a run's
+//                        start; the document lists it (LeftOnDoc::refusedRecords) and its values
 //                        (LeftOnDoc::refused)
 //   taken, refused -> left
 //                        gf_ForgetLeftRuns: the document's session goes (the document closed or
@@ -117,36 +123,46 @@
 //                        for the job's file, where that file is still as the document saved it
 //   -> gone              through RemoveRecord: NoteEnded writes the notes first (a note that
 //                        cannot be written keeps the record), and a file that cannot be removed
-//                        is retired by its key (runstore::Retire, RunRecordStore.cpp). Two
+//                        is retired by its key (runstore::Retire, RunRecordStore.cpp). Every removal
+//                        of a record's file or a store's goes through the records' disk
+//                        (CRunRecordDisk::Remove), as every write does. Two
 //                        exceptions in WriteFirst: a record at the run's own place goes by the
 //                        new record renamed over it, after NoteEnded, and the records of the
 //                        job the document kept go through RemoveRecord; in both WriteFirst goes
 //                        on where the note could not be written
 
-// The notes a record's values leave behind it. Each is an ended note (RunRecordBytes.h) named
-// "<content hash>.<key>" in the ended folders (runstore::EndedDirs: the state folder's, and
-// ".tlxused" beside the job, for programs of other users): the content of a file it holds for,
-// the run it came from. Its kind is not stored as a field yet: it is told by its flags and key.
-//   kind        written by (RunRecord.cpp)        told by                read by
-//   ended       NoteEnded, before a record goes   the run's key; held:   NotesFor, RecordNotes,
-//               (RemoveRecord, WriteFirst), one   the job's content      NotesOfSplitFile,
-//               per content of the job's file     then (not saved)       NotesOfFilePutAtJob,
-//               it knew                                                  NotesAfterAutosave,
-//                                                                        gf_ValuesWentOnFromGoneFile
-//   saved       WriteSavedNotes (NoteSaved,       saved and open         NotesFor (all but
-//               gf_LeftRunsNoteSaved, at every                           RecordNotes, which passes
-//               save of a document that refused                          them over),
-//               values), KeepToldValues                                  RefuseHeldRecordsNotes
-//   carried to  NoteCarriedToName (a save under   filed under a content  RecordNotes,
-//               a new name, of what runs on the   made of "carried to"   NotesOfFilePutAtJob
-//               files it came from used)          and the name; held:
-//                                                 the content saved
-//   on origin   NoteOnOrigin: an ended note of    an ended note's, or    as ended
-//               the content the document came     one made from it and
-//               from, for what it holds now       the new content
-//   autosaved   gf_LeftRunsAutoSaved: what        saved and open; key    NotesFor
-//               another program used past the     of the content and
-//               document, for its autosave        the job
+// The notes a record's values leave behind it are UsedNotes.h's: each an ended note
+// (RunRecordBytes.h) named "<content hash>.<key>" in the ended folders (runstore::EndedDirs: the
+// state folder's, and ".tlxused" beside the job, for programs of other users), holding values for
+// any file of that content. Each stores its kind (a note of an earlier program is read as the kind
+// its flags and name imply: usednotes::KindOf); each kind has one writer, every key is made by
+// usednotes::RandomKey or KeyOf, and one reader answers which notes hold which values on a file
+// and why (usednotes::HeldOn, HeldByContent, HeldOfRecords, HeldOfGoneFile; what the operator is
+// told of each: ReasonText).
+//   kind        writer (UsedNotes.cpp)  called by (RunRecord.cpp)        key
+//   ended       WriteEnded              NoteEnded, before a record goes  the run's
+//                                       (RemoveRecord, WriteFirst), one
+//                                       per content of the job's file it
+//                                       knew
+//   saved       WriteSaved              WriteSavedNotes (NoteSaved,      the run's, or its own
+//                                       gf_LeftRunsNoteSaved: at every   (a refusal's)
+//                                       save of a document that refused
+//                                       values), KeepToldValues,
+//                                       gf_LeftRunsSaved (a text gone)
+//   told        WriteTold               gf_ValuesPassedOnFile            of the content and values
+//   carried to  WriteCarriedToName      gf_LeftRunsSaved (a Save As),    of the content and name;
+//   a name                              of what runs on the files it     filed under a content no
+//                                       came from used                   file has
+//   on origin   WriteOnOrigin           NoteOnOrigin: a note of the      the note's, or one of it
+//                                       content the document came from,  and the new content
+//                                       for what it holds now
+//   autosaved   WriteAutosaved          gf_LeftRunsAutoSaved: what       of the content and job
+//                                       another program used past the
+//                                       document, for its autosave
+// Read by: EndedNotes (HeldOn: at an open, a run's start, a save that replaces its file; the
+// reason picks the operator's message), RefuseHeldRecordsNotes (HeldOfRecords), SettleFound and
+// NoteOnOrigin (HeldByContent), gf_ValuesWentOnFromGoneFile (HeldOfGoneFile). Told values (no
+// ranges) are refused without a word.
 // Beside them in the state folder (RunRecordStore.h): follows (which file a save wrote in place
 // of which: runstore::Parent, NextFollow), autosave notes (NoteAutosave), the pointers of where a
 // record stands (PointerFor, written by WriteFirst, removed by RemoveRecord), retired keys
@@ -179,6 +195,8 @@ public:
     virtual bool Save(const QString& path, const QByteArray& data);
     // A file written beside its place put in it (rename(2)); false leaves both as they were.
     virtual bool Rename(const QString& from, const QString& to);
+    // A file taken away (a link itself, not what it names); false where it could not be.
+    virtual bool Remove(const QString& path);
 };
 
 class CRunRecord

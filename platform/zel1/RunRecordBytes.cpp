@@ -321,8 +321,11 @@ QByteArray NoteBytes(const EndedNote& note)
     body.WriteString(note.ranges);
     body.WriteU8(note.open ? 1 : 0);
     body.WriteU8(note.saved ? 1 : 0);
-    if (!note.held.isEmpty())
+    // The kind follows held: an earlier program reads the held blob and passes over the kind.
+    if (!note.held.isEmpty() || note.kind != 0)
         WriteBlob(body, note.held);
+    if (note.kind != 0)
+        body.WriteU8(note.kind);
     CRecordWriter head;
     head.WriteU32(ENDED_MAGIC);
     head.WriteU32(ENDED_VERSION);
@@ -341,7 +344,7 @@ bool ReadNoteBytes(const QByteArray& data, EndedNote& note)
     if (!ReadBlob(body, note.key) || !ReadTime(body, note.began) || !body.ReadString(note.job, body.GetRemain())
         || !body.ReadString(note.jobId, body.GetRemain()) || !ReadList(body, note.values)
         || !body.ReadString(note.ranges, body.GetRemain()) || !body.ReadU8(open) || !body.ReadU8(saved)
-        || (body.GetRemain() > 0 && !ReadBlob(body, note.held)))
+        || (body.GetRemain() > 0 && !ReadBlob(body, note.held)) || (body.GetRemain() > 0 && !body.ReadU8(note.kind)))
         return false;
     note.open = open != 0;
     note.saved = saved != 0;

@@ -43,6 +43,7 @@
 //   9    ENDED      key blob · began time · job str · jobId str · values list · ranges str ·
 //                   open u8 · saved u8 ·
 //                   held blob                                               optional
+//                   kind u8 (UsedNotes.h; held is then written, maybe empty)  optional
 
 #include "platform/zel1/RunRecord.h"
 
@@ -110,6 +111,8 @@ struct EndedNote
     // The content of the job's own file as the record went, which holds them: another content
     // the note is kept by, put back at the job's file, holds them not (empty: not known).
     QByteArray held;
+    // Which writer left it (usednotes::Kind; 0: a note of an earlier program, which stores none).
+    quint8 kind = 0;
 };
 
 QByteArray Header();

@@ -75,7 +75,7 @@ bool WriteNewFile(const QString& path, const QByteArray& data)
     ::close(fd);
     if (done == data.size())
         return true;
-    QFile::remove(path);
+    CRunRecord::Disk()->Remove(path);
     return false;
 }
 
@@ -402,7 +402,7 @@ void KeepNewestRecordsNotes(const QString& folder)
             const auto cut = r.notes.end() - MAX_ENDED_NOTES;
             std::nth_element(r.notes.begin(), cut, r.notes.end());
             for (auto it = r.notes.begin(); it != cut; ++it)
-                QFile::remove(it->second);
+                CRunRecord::Disk()->Remove(it->second);
             r.notes.erase(r.notes.begin(), cut);
         }
         newestFirst.push_back(&r);
@@ -415,7 +415,7 @@ void KeepNewestRecordsNotes(const QString& folder)
         if (i < size_t(MAX_ENDED_NOTES) && files <= MAX_ENDED_FILES)
             continue;
         for (const Dated& note : newestFirst[i]->notes)
-            QFile::remove(note.second);
+            CRunRecord::Disk()->Remove(note.second);
     }
 }
 
@@ -481,7 +481,7 @@ bool WriteNotes(const std::vector<QByteArray>& hashes, const std::vector<bool>& 
         const bool synced = fd >= 0 && ::syncfs(fd) == 0;
         for (const auto& [temp, path] : staged) {
             if (!synced || !CRunRecord::Disk()->Rename(temp, path)) {
-                QFile::remove(temp);
+                CRunRecord::Disk()->Remove(temp);
                 stand = stand && !own;
                 continue;
             }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The run records' stores in the state folder, and the plain-file calls the records and the
-// stores write with. Every byte and every rename of a store goes through the records' disk
-// (CRunRecord::Disk), as the record's own do: a test's full disk, or a program killed inside a
-// write, reaches them alike. Formats and bounds:
+// stores write with. Every byte, every rename and every removal of a store goes through the
+// records' disk (CRunRecord::Disk), as the record's own do: a test's full disk, or a program
+// killed inside a write, reaches them alike. Formats and bounds:
 //   ended notes  "ended/<content hex>.<run key hex>" in the state folder, and the same in
 //                ".tlxused/" beside the file of that content (for programs of other users):
 //                RunRecordBytes.h's ended note. A content's first note stays (opened, where a

@@ -2,7 +2,7 @@
 #include "platform/fennix/records/FileCheck.h"
 #include "platform/zel1/JobIdentity.h"
 #include "platform/zel1/RunRecordStore.h"
-#include "tests/support/TolvexTest.h"
+#include "tests/support/StateFolderTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,9 +42,15 @@ public:
         ++renames;
         return !full && !failRenames && CRunRecordDisk::Rename(from, to);
     }
+    bool Remove(const QString& path) override
+    {
+        ++removes;
+        return !failRemoves && CRunRecordDisk::Remove(path);
+    }
     bool full = false;
     bool failRenames = false;
-    int writes = 0, saves = 0, renames = 0;
+    bool failRemoves = false;
+    int writes = 0, saves = 0, renames = 0, removes = 0;
 
 private:
     CRunRecordDisk* m_pBefore;
@@ -84,21 +90,9 @@ private:
     std::thread m_thread;
 };
 
-class RunRecordStoreTest : public TolvexTest
+class RunRecordStoreTest : public StateFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        TolvexTest::SetUp();
-        CRunRecord::SetStateFolder(workDir.filePath("state"));
-        jobs = workDir.filePath("jobs");
-        ASSERT_TRUE(QDir().mkpath(jobs));
-    }
-    void TearDown() override
-    {
-        CRunRecord::SetStateFolder(QString());
-        TolvexTest::TearDown();
-    }
     static runbytes::EndedNote Note(const char* key, const QStringList& values)
     {
         runbytes::EndedNote note;
@@ -120,7 +114,6 @@ protected:
                 out << QDir(dir).filePath(name);
         return out;
     }
-    QString jobs;
 };
 
 TEST_F(RunRecordStoreTest, ANoteStandsInTheStateFolderAndBesideTheFileAndItsFirstStays)
@@ -216,6 +209,22 @@ TEST_F(RunRecordStoreTest, EveryStoreWritesThroughTheRecordsDisk)
 // Whatever stands where a note of follows goes, beside the job, where anyone who can write the
 // job's folder puts it: a FIFO is not waited on, a link not followed, a note longer than an
 // identity not taken; the note of the program's own folder is read past them.
+// A file the stores take away goes through the records' disk too: a test's disk that keeps it
+// keeps it.
+TEST_F(RunRecordStoreTest, EveryRemovalGoesThroughTheRecordsDisk)
+{
+    CCountingDisk disk;
+    disk.full = true;
+    const QString cut = QDir(jobs).filePath("cut");
+    EXPECT_FALSE(WriteNewFile(cut, "bytes"));
+    EXPECT_EQ(disk.removes, 1);
+    EXPECT_FALSE(QFileInfo::exists(cut));
+    disk.failRemoves = true;
+    EXPECT_FALSE(WriteNewFile(cut, "bytes"));
+    EXPECT_EQ(disk.removes, 2);
+    EXPECT_TRUE(QFileInfo::exists(cut));
+}
+
 TEST_F(RunRecordStoreTest, FollowsReadOnlyPlainNotesOfTheirOwnSize)
 {
     const QStringList dirs = FollowsDirs({jobs});
