@@ -244,7 +244,8 @@ struct Step
     int killWrite = 0;             // a kill at this write of the record (0: none)
     bool startEmpty = false;       // the fresh program starts without a document
     qint64 diskBytes = -1;         // FULL_DISK: the bytes the disk takes
-    int other = 0;                 // OTHER: 0 opens and saves, 1 marks, 2 opens only
+    // OTHER: 0 opens and saves, 1 marks, 2 opens only, 3 saves another version (fixed tests only)
+    int other = 0;
     bool sameHome = false;         // OTHER: in this program's home
     bool onHeld = false;           // OTHER: on the file the document holds, where it holds one
     int otherParts = 1;            // OTHER marking: its parts, saved after each or not
@@ -315,7 +316,10 @@ struct Step
     const char* PickedText() const { return picked == 1 ? "the texts" : picked == 2 ? "the square" : "all"; }
     std::string OtherText(int file) const
     {
-        std::string s = std::string(other == 0 ? "opens and saves" : other == 1 ? "marks" : "opens") + " file "
+        std::string s = std::string(other == 0   ? "opens and saves"
+                                    : other == 1 ? "marks"
+                                    : other == 3 ? "saves another version of"
+                                                 : "opens") + " file "
                         + std::to_string(file) + (sameHome ? ", same home" : ", other home");
         if (other == 1)
             s += " " + std::to_string(otherParts) + " parts" + (otherSaveEach ? ", saved after each part" : "");
@@ -1954,6 +1958,28 @@ protected:
             Released(job, saved);
         DropTakeBacks(true);
     }
+    // The document made another version of the job: A at serial, a second serial at 7000 40 mm
+    // right of it.
+    void AnotherVersion(int serial)
+    {
+        CEntText* a = Serial();
+        ASSERT_NE(a, nullptr);
+        auto* b = NewText(SERIAL_B);
+        b->m_strSnCur = QStringLiteral("7000");
+        b->UpdateValue();
+        b->RebuildAllStrCurve();
+        b->Transform(CMatrix2d().Move(40.0, 0.0));
+        b->UpdateBox(UPDATEBOX_TREE);
+        Doc()->BeginUndo("another version");
+        b->UD_AddToChildTail(Doc());
+        Doc()->EndUndo();
+        a->m_strSnCur = QString::number(serial);
+        a->UpdateValue();
+        a->RebuildAllStrCurve();
+        a->UpdateBox(UPDATEBOX_TREE);
+        Doc()->UpdataBoundBox(0);
+        Doc()->SetModifyFlag(1);
+    }
     // The second program's side of Other.
     void BeOther(const QStringList& role, const QString& path)
     {
@@ -1970,6 +1996,9 @@ protected:
         docJob = 0;
         const QByteArray before = Bytes(path);
         if (role[0] == QLatin1String("0")) {
+            frame->GetDocument()->DoFileSave();
+        } else if (role[0] == QLatin1String("3")) {
+            AnotherVersion(role.value(1).toInt());
             frame->GetDocument()->DoFileSave();
         } else if (role[0] == QLatin1String("1")) {
             Step st;
@@ -3816,4 +3845,105 @@ TEST_F(RunLifeTest, ASaveAsAfterManyNamesCarriesWhatRunsOnTheFirstNameUsed)
 {
     const Mask on = ParseSwitches(QStringLiteral("bringback,run,save,saveas,edit,partsaves,twoserials"));
     EXPECT_EQ(Play(98000030, on, Generate(98000030, on, kSteps)), std::string());
+}
+
+// Another program saved the job anew (A at 300, a second serial at 7000 beside it), a program
+// of this home or of another, or its bytes were put in place by none; F2 here, "changed on disk"
+// answered No, marks the document as this program holds it, and the program dies in the run:
+// after its first part or later, with part saves or without. The next start, on the job or
+// without a document, gives back the document the run marked, past every value it sent, not the
+// other version.
+TEST_F(RunLifeTest, ARunOfTheHeldDocumentOverAnotherProgramsSaveComesBackAsItRan)
+{
+    enum Writer { SAME_HOME, OTHER_HOME, BYTES };
+    const struct { const char* name; int killPump; bool saveEach; bool startEmpty; int killWrite = 0; } cases[] = {
+        {"at the record's write of the first part", 0, false, false, 4},
+        {"at the record's write of the first part, part saves", 0, true, false, 4},
+        {"at record write 6, part saves", 0, true, false, 6},
+        {"at the first pump", 1, false, false},
+        {"after the first part", 4, false, false},
+        {"mid-run", 9, false, false},
+        {"mid-run, part saves", 9, true, false},
+        {"after the first part, part saves", 4, true, false},
+        {"mid-run, a start without a document", 9, false, true},
+        {"mid-run, part saves, a start without a document", 9, true, true},
+    };
+    // The other version behind the document, or ahead of where the document stood when it was
+    // saved and behind where the operator set it since (unsaved).
+    const struct { int theirs, heldAt; } versions[] = {{300, FIRST}, {1201, 1301}};
+    for (const auto [theirs, heldAt] : versions) {
+        for (const Writer writer : {SAME_HOME, OTHER_HOME, BYTES}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name)
+                             + (writer == SAME_HOME ? ", same home" : writer == OTHER_HOME ? ", other home" : ", bytes")
+                             + ", theirs at " + std::to_string(theirs));
+                CUiScript::SetChooser([this](const QString& text, unsigned type) { return Answer(text, type); });
+                ASSERT_EQ(Play(0, ALL, {}), std::string());
+                const QString job = DocPath();
+                if (writer == BYTES) {
+                    // Written here as that version, then the document put back as it was saved.
+                    AnotherVersion(theirs);
+                    QByteArray bytes;
+                    ASSERT_EQ(WriteTlxData(bytes, QString(), QString(), QString(), 0), TLXF_OK);
+                    gf_GetUndoMgr()->Undo();
+                    Serial()->m_strSnCur = QString::number(FIRST);
+                    Serial()->UpdateValue();
+                    Serial()->RebuildAllStrCurve();
+                    Serial()->UpdateBox(UPDATEBOX_TREE);
+                    Doc()->UpdataBoundBox(0);
+                    Doc()->SetModifyFlag(0);
+                    ASSERT_EQ(Serial()->GetNext()->GetName(), QStringLiteral("Q"));
+                    ASSERT_EQ(Serial()->GetNext()->GetNext(), nullptr);
+                    QFile f(job + QStringLiteral(".theirs"));
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+                    f.close();
+                    ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(),
+                                       QFile::encodeName(job).constData()),
+                              0);
+                } else {
+                    Step other;
+                    other.kind = OTHER;
+                    other.other = 3;
+                    other.otherParts = theirs;
+                    other.sameHome = writer == SAME_HOME;
+                    Do(other);
+                    ASSERT_EQ(SerialIn(job), theirs) << OneLine(QString::fromStdString(log.back()));
+                }
+                if (heldAt != FIRST) {
+                    Step on;
+                    on.kind = SET_SERIAL;
+                    on.serialBy = heldAt - FIRST;
+                    Do(on);
+                }
+                int asked = 0;
+                CUiScript::SetChooser([&asked](const QString& text, unsigned type) {
+                    if (text.contains(QStringLiteral("was changed on disk")))
+                        return ++asked, int(IDNO);
+                    return CUiScript::DefaultButton(type);
+                });
+                Step run;
+                run.kind = RUN;
+                run.parts = 3;
+                run.killPump = c.killPump;
+                run.saveEach = c.saveEach;
+                run.startEmpty = c.startEmpty;
+                run.killWrite = c.killWrite;
+                Do(run);
+                EXPECT_EQ(asked, 1);
+                const std::vector<int> sent = runs.back().values;
+                std::string seen = "marked";
+                for (int v : sent)
+                    seen += ' ' + std::to_string(v);
+                ASSERT_FALSE(sent.empty());
+                ASSERT_NE(Serial(), nullptr) << seen;
+                bool theirB = false;
+                for (CEntity* e = Doc()->GetChildHead(); e; e = e->GetNext())
+                    theirB = theirB || e->GetName() == QLatin1String("B");
+                EXPECT_FALSE(theirB) << seen;
+                EXPECT_GT(SerialNow(), sent.back()) << seen;
+                EXPECT_LT(SerialNow(), heldAt + 10) << seen;
+                EXPECT_TRUE(breaks.empty()) << breaks.front();
+            }
+        }
+    }
 }
