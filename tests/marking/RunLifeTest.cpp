@@ -3947,3 +3947,42 @@ TEST_F(RunLifeTest, ARunOfTheHeldDocumentOverAnotherProgramsSaveComesBackAsItRan
         }
     }
 }
+
+// A run of the job, orderly or killed, with part saves or without; then File New, the job's
+// texts drawn again as they first stood, and saved over job.tlx: its bytes are those of the job's
+// first version, but it is no version of the job. Its run refuses what the job's runs used, and
+// tells why without naming it an earlier version of the job.
+TEST_F(RunLifeTest, ANewDocumentSavedOverTheJobsPathIsToldSoNotAsAnEarlierVersion)
+{
+    for (const bool saveEach : {false, true})
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(saveEach ? "part saves" : "no part saves") + (killed ? ", killed" : ""));
+            ASSERT_EQ(Play(0, ALL, {}), std::string());
+            const QString job = DocPath();
+            Step run, fresh, again;
+            run.kind = again.kind = RUN;
+            run.parts = 2;
+            run.saveEach = saveEach;
+            run.killPump = killed ? 9 : 0;
+            fresh.kind = NEW_DOC;
+            Do(run);
+            const std::vector<int> used = runs.back().values;
+            ASSERT_FALSE(used.empty());
+            Do(fresh);
+            ASSERT_TRUE(DocPath().isEmpty());
+            // Saved as over job.tlx.
+            ASSERT_TRUE(MakeJob());
+            ASSERT_EQ(DocPath(), job);
+            SavedAs(job, docJob, SerialNow());
+            const size_t from = log.size();
+            Do(again);
+            QString told;
+            for (size_t i = from; i < log.size(); ++i)
+                told += QString::fromStdString(log[i]) + '\n';
+            EXPECT_FALSE(told.contains(QStringLiteral("earlier version"))) << OneLine(told);
+            for (int v : used)
+                EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(v))) << v << ": " << OneLine(told);
+            for (int v : runs.back().values)
+                EXPECT_FALSE(std::count(used.begin(), used.end(), v)) << v << " marked again";
+        }
+}
