@@ -1,7 +1,9 @@
 // Random operator sequences on one job through the whole program: edits, saves, copies, links,
 // opens, new documents, exits, undo and redo, autosaves, answers, runs, stops, kills and full
 // disks, "Save pick" over a job file, runs of the picked objects only, a second program at work
-// inside a run, a file system that takes no lock, each checked against every value the simulated
+// inside a run, a file system that takes no lock, "mark as this program holds it" over another
+// program's save then a death, edits after an autosave then a death and a start on it, a job's
+// file moved to another folder while it is held, each checked against every value the simulated
 // board marked (read from its trace part by part, never from the program's own files). The job
 // holds text A (a serial, or a list file's lines) and a square, and as switched on a second serial
 // B, a date and a kept text.
@@ -20,7 +22,9 @@
 // told, nor without the edits its last run, killed, had (unless its file was saved past that
 // run); no run is refused a value every part shares, nor told it used; the export listing names no value more
 // often than parts marked it whole, and once more where a job that marked it not whole was
-// told it maybe marked; the record's whole writes go beside it; a second program ends cleanly
+// told it maybe marked; the record's whole writes go beside it; a save of the job's own file
+// that holds past the values of the document's last run (ended in order) leaves no record of that
+// run beside it; a second program ends cleanly
 // and breaks nothing of its own.
 //
 // A break prints its seed, its steps and what each step marked and was told, so that it replays
@@ -148,13 +152,21 @@ enum Kind : unsigned {
     // second program marks a job file, the document saved or saved as, or not, then Undo (Redo)
     // brings it back.
     BRING_BACK,
+    // Another program saves another version of the held job's file (the square moved), then a
+    // run here with "changed on disk" answered No ("mark as this program holds it") is killed.
+    NO_THEN_DEATH,
+    // An autosave, an edit after it, then a run killed and a start on AUTOSAVE.TLX.
+    AUTOSAVE_DEATH,
+    // The held job's file moved to another folder while this program holds it, then a second
+    // program marks it there, or a run here is killed, or the program closed, and a start.
+    MOVE_AWAY,
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
     "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
-    "savepick", "unit", "nolocks", "bringback"};
+    "savepick", "unit", "nolocks", "bringback", "nodeath", "autosavedeath", "moveaway"};
 
 using Mask = std::uint64_t;
 
@@ -260,6 +272,10 @@ struct Step
     int duringAt = 0, duringPick = 0;
     // RUN with "Mark Selected", SAVE_PICK: what is picked (bit 0 the texts, bit 1 the square).
     int picked = 0;
+    // RUN: "changed on disk" answered No, whatever the seed would answer.
+    bool answerNo = false;
+    // OTHER: on the file MOVE_AWAY moved last.
+    bool onAway = false;
 
     std::string Text() const
     {
@@ -279,7 +295,7 @@ struct Step
             break;
         case RUN:
             add(std::string(kRunNames[runKind]) + ", " + std::to_string(parts) + " parts"
-                + (saveEach ? ", saved after each part" : ""));
+                + (saveEach ? ", saved after each part" : "") + (answerNo ? ", \"changed on disk\" answered No" : ""));
             if (stopAt)
                 add("stop at pump " + std::to_string(stopAt));
             if (killPump)
@@ -300,7 +316,9 @@ struct Step
             add("by " + std::to_string(serialBy) + (untold ? ", untold" : ""));
             break;
         case OTHER:
-            add(onHeld ? OtherText(pick) + ", the document's file" : OtherText(pick));
+            add(onAway   ? OtherText(pick) + ", the file moved away"
+                : onHeld ? OtherText(pick) + ", the document's file"
+                         : OtherText(pick));
             break;
         default:
             break;
@@ -416,6 +434,64 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
             if (saves)
                 steps.push_back(save);
             steps.push_back(back);
+            continue;
+        }
+        auto killedRun = [&](Step& run) {
+            run.kind = RUN;
+            run.runKind = runKinds.empty() ? COUNTED : runKinds[size_t(pick(int(runKinds.size())))];
+            run.parts = 1 + pick(3);
+            run.saveEach = (on & PART_SAVES) && pick(2);
+            run.killPump = 1 + pick(12);
+            run.startEmpty = (on & START_EMPTY) && pick(2);
+        };
+        if (s.kind == NO_THEN_DEATH) {
+            Step other, run;
+            other.kind = OTHER;
+            other.onHeld = true;
+            other.other = 3;
+            other.otherParts = 0;
+            other.sameHome = pick(2);
+            killedRun(run);
+            run.answerNo = true;
+            steps.push_back(other);
+            steps.push_back(run);
+            continue;
+        }
+        if (s.kind == AUTOSAVE_DEATH) {
+            Step autosave, edit, run;
+            autosave.kind = AUTOSAVE;
+            edit.kind = pick(2) ? EDIT : SET_SERIAL;
+            edit.pick = pick(8);
+            edit.serialBy = 1 + pick(3);
+            killedRun(run);
+            run.startEmpty = false;
+            run.startAutosave = true;
+            steps.push_back(autosave);
+            steps.push_back(edit);
+            steps.push_back(run);
+            continue;
+        }
+        if (s.kind == MOVE_AWAY) {
+            Step then;
+            switch (pick(3)) {
+            case 0:
+                then.kind = OTHER;
+                then.onAway = true;
+                then.other = 1;
+                then.sameHome = pick(2);
+                then.otherParts = 1 + pick(3);
+                then.otherSaveEach = (on & PART_SAVES) && pick(2);
+                break;
+            case 1:
+                killedRun(then);
+                break;
+            default:
+                then.kind = CLOSE;
+                then.startEmpty = pick(2);
+                break;
+            }
+            steps.push_back(s);
+            steps.push_back(then);
             continue;
         }
         steps.push_back(s);
@@ -817,10 +893,13 @@ protected:
     QStringList JobFiles() const
     {
         QStringList out;
-        for (const QFileInfo& f : QDir(Jobs()).entryInfoList({QStringLiteral("*.tlx")}, QDir::Files, QDir::Name))
-            out << f.filePath();
+        for (const QString& dir : {Jobs(), Away()})
+            for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("*.tlx")}, QDir::Files, QDir::Name))
+                out << f.filePath();
         return out;
     }
+    // Another folder, where MOVE_AWAY puts a job's file.
+    QString Away() const { return world + QStringLiteral("/away"); }
 
     // --- the operator
 
@@ -829,6 +908,10 @@ protected:
         const QList<int> buttons = CUiScript::Buttons(type);
         if (dead || buttons.isEmpty())
             return CUiScript::DefaultButton(type);
+        if (step.answerNo && text.contains(QStringLiteral("was changed on disk")) && buttons.contains(IDNO)) {
+            log.push_back("    box: " + OneLine(text) + " -> No");
+            return IDNO;
+        }
         const int a = buttons[qsizetype(rng() % unsigned(buttons.size()))];
         log.push_back("    box: " + OneLine(text) + " -> " + std::to_string(a));
         // Cancel at the save question (an open's, or the recent list's) keeps the document as it
@@ -1378,7 +1461,7 @@ protected:
         // The autosave file is there to be opened once the timer wrote it.
         if (s.kind == OPEN && QFile::exists(AutosavePath()))
             files << AutosavePath();
-        const QString held = s.onHeld ? HeldPath() : QString();
+        const QString held = s.onAway ? awayPath : s.onHeld ? HeldPath() : QString();
         const QString a = !held.isEmpty() && QFileInfo(held).isFile() ? held
                           : files.isEmpty()                            ? QString()
                                                                        : files[s.pick % files.size()];
@@ -1423,8 +1506,12 @@ protected:
         case SAVE: {
             const QString path = HeldPath();
             const bool own = OwnFile(path, docJob);
-            if (!path.isEmpty() && doc->DoFileSave())
+            const bool fullDisk = disk->bytesLeft >= 0;
+            if (!path.isEmpty() && doc->DoFileSave()) {
                 SavedAt(path, own, docJob, SerialNow());
+                if (own && !fullDisk)
+                    RecordGoneAfterSave(path);
+            }
             break;
         }
         case SAVE_AS: {
@@ -1460,6 +1547,20 @@ protected:
                 }
             }
             break;
+        case MOVE_AWAY: {
+            const QString from = HeldPath();
+            if (from.isEmpty() || !QFileInfo(from).isFile() || !QDir().mkpath(Away()))
+                break;
+            const QString to = Away() + QStringLiteral("/mv%1.tlx").arg(++made);
+            const int j = JobOf(from);
+            if (QFile::rename(from, to)) {
+                pathJob.erase(from);
+                pathJob[to] = j;
+                awayPath = to;
+                log.push_back("    " + Name(from) + " moved to away/" + Name(to));
+            }
+            break;
+        }
         case COPY_OVER:
             if (a != b && !b.isEmpty()) {
                 const int j = JobOf(b), from = JobOf(a);
@@ -1735,10 +1836,42 @@ protected:
         jobs[size_t(job)].names.insert(path);
         Released(job, serial);
     }
+    // A save of the job's own file that holds past every value the document's last run used
+    // (orderly, here, since the document was opened, and no other program at the file since)
+    // ends that run's record: none stays beside the job. Where the folder takes no removal
+    // (read-only) the record is retired by its key instead, and stays.
+    void RecordGoneAfterSave(const QString& path)
+    {
+        if (dead || orderlyRun < 0 || orderlyPath != path || readOnlyOn || orderlyRecord.isEmpty())
+            return;
+        const std::vector<int>& used = runs[size_t(orderlyRun)].values;
+        if (used.empty() || SerialIn(path) <= *std::max_element(used.begin(), used.end()))
+            return;
+        // A run that began where the job's file no longer stood (renamed away, or a job given
+        // back without its file) leaves its record for the file that moved.
+        CRunRecord::Left left;
+        if (!CRunRecord::Read(path + QStringLiteral(".run"), left, false) || left.jobMoved || left.diskHash.isEmpty())
+            return;
+        if (RecordWritten(path, 0) == orderlyRecord)
+            Break("the record " + Name(path) + ".run stays after a save of the job's own file that holds past its run's "
+                  "values (the document " + Name(DocPath()) + ", " + std::to_string(SerialIn(path)) + " saved)");
+    }
+    // The record beside the job's file at path, by its file's identity, where it was written
+    // since ms (empty: none).
+    static QString RecordWritten(const QString& path, qint64 ms)
+    {
+        struct stat st {};
+        const QString record = path + QStringLiteral(".run");
+        if (path.isEmpty() || ::stat(QFile::encodeName(record).constData(), &st) != 0
+            || QFileInfo(record).lastModified().toMSecsSinceEpoch() < ms)
+            return QString();
+        return QStringLiteral("%1:%2:%3").arg(st.st_dev).arg(st.st_ino).arg(QFileInfo(record).lastModified().toMSecsSinceEpoch());
+    }
     // The document the program holds after an open or a start: the job of its file, or one of
     // its own.
     void AfterOpen()
     {
+        orderlyRun = -1;
         DropTakeBacks(false);
         const QString path = DocPath();
         docJob = path.isEmpty() ? NewJob() : JobOf(path);
@@ -1810,6 +1943,7 @@ protected:
         runs.push_back(RunNote{docJob, {}, {}, false, SquareY()});
         jobs[size_t(docJob)].runs.emplace(runId, false);
         pumps = 0;
+        const qint64 began = QDateTime::currentMSecsSinceEpoch() - 1000;
         Harvest();
         ExpectModal<CDlgMarkRun>([this, id](CDlgMarkRun& d) {
             // The document the run marks: "changed on disk" answered Yes opened it again from
@@ -1836,6 +1970,9 @@ protected:
         }
         Harvest();
         runId = -1;
+        orderlyRun = id;
+        orderlyPath = HeldPath();
+        orderlyRecord = RecordWritten(orderlyPath, began);
         zc.nFly = 0;
         sim->SetInput(0, 0);
         // A job given back as the run began is the one its marks are judged by: it went on
@@ -1909,6 +2046,7 @@ protected:
         const int job = JobOf(path);
         jobs[size_t(job)].names.insert(path);
         log.push_back("    on " + Name(path) + ", job " + std::to_string(job));
+        orderlyRun = -1;
         // The second program's own checks and its end are the sequence's too.
         const QByteArray out = other.readAllStandardOutput();
         if (other.exitStatus() != QProcess::NormalExit || other.exitCode() != 0) {
@@ -1959,9 +2097,20 @@ protected:
         DropTakeBacks(true);
     }
     // The document made another version of the job: A at serial, a second serial at 7000 40 mm
-    // right of it.
+    // right of it; serial 0: the square moved up, the texts as they are.
     void AnotherVersion(int serial)
     {
+        if (!serial) {
+            if (CEntity* q = Square(Doc())) {
+                Doc()->BeginUndo("another version");
+                q->UD_Modify();
+                q->Transform(CMatrix2d().Move(0.0, 3.0 / MmPerUnit()));
+                q->UpdateBox(UPDATEBOX_UP);
+                Doc()->EndUndo();
+                Doc()->SetModifyFlag(1);
+            }
+            return;
+        }
         CEntText* a = Serial();
         ASSERT_NE(a, nullptr);
         auto* b = NewText(SERIAL_B);
@@ -2072,6 +2221,8 @@ protected:
         pendingChecks.clear();
         shown.clear();
         made = 0;
+        awayPath.clear();
+        orderlyRun = -1;
         backsInRun = 0;
         docJob = -1;
         runId = -1;
@@ -2166,6 +2317,10 @@ protected:
     int backsInRun = 0;   // jobs given back as the step's runs began, judged there
     QString lastStatus;
     QStringList shown;
+    QString awayPath;   // the file MOVE_AWAY moved last
+    // The document's last run, ended in order since it was opened, and the file it held then.
+    int orderlyRun = -1;
+    QString orderlyPath, orderlyRecord;
 
     std::vector<Job> jobs;
     std::vector<RunNote> runs;
@@ -3985,4 +4140,18 @@ TEST_F(RunLifeTest, ANewDocumentSavedOverTheJobsPathIsToldSoNotAsAnEarlierVersio
             for (int v : runs.back().values)
                 EXPECT_FALSE(std::count(used.begin(), used.end(), v)) << v << " marked again";
         }
+}
+
+// A run ended in order, with part saves or without, then the job's file saved: the save holds
+// past every value the run used, so the run's record goes with it.
+TEST_F(RunLifeTest, ASaveOfTheJobsFileHoldingItsRunsValuesEndsTheRunsRecord)
+{
+    Step run, save;
+    run.kind = RUN;
+    run.parts = 2;
+    save.kind = SAVE;
+    for (const bool saveEach : {false, true}) {
+        run.saveEach = saveEach;
+        EXPECT_EQ(Play(0, ALL, {run, save}), std::string()) << (saveEach ? "part saves" : "no part saves");
+    }
 }
