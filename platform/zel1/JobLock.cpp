@@ -317,6 +317,15 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
     case FILELOCK_REFUSED: {
         if (!marks)
             return NO_LOCKS;
+        // A living program's note in either place holds the job: a folder may refuse one program
+        // a note beside the job and take another's (read-only to one user), and the first one's
+        // stands in the state folder.
+        qint64 pid = 0;
+        QString host;
+        bool marking = false;
+        const auto livingNote = [&](const QString& note) { return !note.isEmpty() && NamedHolder(note, pid, host, marking); };
+        if (livingNote(PathFor(docPath)) || livingNote(StatePathFor(docPath)))
+            return HELD_ELSEWHERE;
         // Beside the job, where every station finds it; else at least this machine's programs.
         m_strMarked = JobFile(docPath);
         ++MarkingRuns()[m_strMarked];
@@ -324,7 +333,12 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
         for (const QString& note : {PathFor(docPath), StatePathFor(docPath)}) {
             if (note.isEmpty() || (note != PathFor(docPath) && !QDir().mkpath(QFileInfo(note).absolutePath())))
                 continue;
-            const NoteResult made = MakeNote(note, docPath);
+            NoteResult made = MakeNote(note, docPath);
+            // Made at once in the other place by another program: neither marks.
+            if (made == NOTE_MADE && livingNote(note == PathFor(docPath) ? StatePathFor(docPath) : PathFor(docPath))) {
+                QFile::remove(note);
+                made = NOTE_HELD;
+            }
             if (made == NOTE_MADE) {
                 m_strDocPath = docPath;
                 m_strNote = note;

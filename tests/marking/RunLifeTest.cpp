@@ -2389,6 +2389,8 @@ constexpr const char* kEveryNowNoLocks = "all,new,exit,undo,redo,autosave,link,d
                                          "kept,twoserials,during,selected,nolocks";
 constexpr const char* kEveryNowAll = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
                                      "twoserials,during,selected,unit,nolocks,bringback";
+constexpr const char* kEveryNowMore = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
+                                      "twoserials,during,selected,unit,nolocks,bringback,nodeath,autosavedeath,moveaway";
 
 const struct { unsigned seed; const char* switches; const char* broke; } kMendedSeeds[] = {
     {3006, kWithOther, "another program's run left without a part save refuses nothing"},
@@ -2865,6 +2867,21 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {98000030, "bringback,run,save,saveas,edit,partsaves,twoserials",
      "second programs marking job.tlx unsaved, Save As, saves and Save As from the names saved since, a redo, "
      "a Save As as3.tlx: a second program marks 1001 to 1003 there again"},
+    // Open until now, found from 33000000 to 40000000; they hold alone and under the load of three
+    // long-mode streams (their cause, a program's end leaving what it noted to the next program of
+    // the process, went before).
+    {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
+                          "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
+    {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
+    {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
+                          "AUTOSAVE.TLX: its run marks 1005 again"},
+    // A read-only job folder to this program, writable to the second one, and no locks: this
+    // program's hold note stood in the state folder, and the second program, which could write
+    // beside the job, made its note there without reading that one.
+    {110001097, kEveryNowAll, "a read-only folder, a run cut short, no locks, a second program (same home) told the "
+                              "job is held marks 1001 and 5001 again"},
+    {111000293, kEveryNowAll, "a read-only folder, a run killed and the job given back, no locks, a run cut short, a "
+                              "second program (other home) told the job is held marks 1001 to 1003 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2878,16 +2895,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
     // Holds too with eight replays on one core, and with the second program's step put before
     // or after the run as fixed steps, mended or not: what depends on timing is not found yet.
-    // These three hold alone and in their streams today. A program's end in the search left what
-    // it noted of files (and of its autosave) to the next program of the same process, so a
-    // sequence could depend on those before it in its stream (ASequencePlaysAsItWouldAlone).
-    {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
-                          "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
-    // These two break under load only (not replayed alone, on this tree nor on the one before, nor
-    // twelve times at once on two cores once a run on AUTOSAVE.TLX was its job's).
-    {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
-    {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
-                          "AUTOSAVE.TLX: its run marks 1005 again"},
+    // 33000121, 39000366 and 40000344, found here, hold now: in kMendedSeeds.
     // Found in long mode on the last stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 52000000, 53000000 and 54000000 over every step kind, 25 minutes
@@ -2903,10 +2911,16 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // the second program is told this one holds the job and "marks it once that program has
     // saved it or let it go", then marks the values this one's runs used. 111000293 broke again
     // in long mode started at it, and held once in OpenSeeds: its second program's timing counts.
-    {110001097, kEveryNowAll, "a read-only folder, a run cut short, no locks, a second program (same home) told the "
-                              "job is held marks 1001 and 5001 again"},
-    {111000293, kEveryNowAll, "a read-only folder, a run killed and the job given back, no locks, a run cut short, a "
-                              "second program (other home) told the job is held marks 1001 to 1003 again"},
+    // Both are in kMendedSeeds now.
+    // Found in long mode from 300000000, 301000000 and 302000000 over every step kind, with the
+    // steps "mark as held" then a death, edits after an autosave then a death, and a job's file
+    // moved away (10 minutes each, 720 sequences, 2 broke): no locks, and a second program on
+    // the file of a job this program holds given back without its file.
+    {302000052, kEveryNowMore, "no locks, a job given back without its file after its file moved away, runs on it: a "
+                               "second program on as3.tlx inside a run here takes that live run's job back and lists "
+                               "1007 in flight; listed twice"},
+    {302000106, kEveryNowMore, "no locks, another version saved, \"mark as held\" and deaths, the job moved away: "
+                               "1007 and 5005 to 5007 marked again by a job carrying another's run"},
 };
 
 

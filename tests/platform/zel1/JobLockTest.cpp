@@ -284,6 +284,42 @@ TEST_F(JobLockTest, WhereTheJobsFolderTakesNoNoteTheOperatorIsToldAnotherProgram
     EXPECT_FALSE(QFile::exists(CJobLock::StatePathFor(shared)));
 }
 
+// Where the kernel takes no lock, a folder may refuse one program a note beside the job and take
+// another's (a share read-only to one user): the first program's note stands in the state
+// folder. A living program's note there holds the job for a program of that state folder that
+// can write beside the job, as one beside it does; a gone program's note does not.
+TEST_F(JobLockTest, WhereTheKernelTakesNoLockALivingProgramsNoteInTheStateFolderHoldsTheJob)
+{
+    gf_SetFileLockCall(NoFlock);
+    const QString state = CJobLock::StatePathFor(job);
+    ASSERT_FALSE(state.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(state).absolutePath()));
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    while (!OtherProgramLock(other.processId()).contains("\nsleep\n"))
+        QThread::msleep(5);
+    {
+        QFile f(state);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(OtherProgramLock(other.processId())), OtherProgramLock(other.processId()).size());
+    }
+    CJobLock lock;
+    EXPECT_EQ(lock.Take(job), CJobLock::HELD_ELSEWHERE);
+    EXPECT_FALSE(lock.IsTaken());
+    EXPECT_FALSE(QFile::exists(CJobLock::PathFor(job)));
+    QStringList told;
+    EXPECT_FALSE(gf_TakeJob(lock, job, [&told](const QString& text, unsigned) {
+        told << text;
+        return IDOK;
+    }, false));
+    EXPECT_EQ(told, QStringList{CJobLock::HeldElsewhereText(job)});
+
+    other.kill();
+    other.waitForFinished();
+    EXPECT_EQ(lock.Take(job), CJobLock::TAKEN);
+    EXPECT_TRUE(QFile::exists(CJobLock::PathFor(job)));
+}
+
 // A save keeps the job from other programs until its new file stands in the job's place: at its
 // last lock call, right before the rename, nobody else may take the job (the kernel's lock, or
 // where the kernel takes none, this program's note). A run's note stays the run's after it.
