@@ -109,6 +109,17 @@ protected:
                                                            path.isEmpty() ? job : path, QStringLiteral("true")})
                == 0;
     }
+    // What the operator is told as a run takes the job at path through lock; runs: whether it
+    // may mark.
+    static QStringList TakeJobTold(CJobLock& lock, const QString& path, bool& runs)
+    {
+        QStringList told;
+        runs = gf_TakeJob(lock, path, [&told](const QString& text, unsigned) {
+            told << text;
+            return IDOK;
+        }, false);
+        return told;
+    }
     QString job;
     QProcess other;
 };
@@ -272,11 +283,9 @@ TEST_F(JobLockTest, WhereTheJobsFolderTakesNoNoteTheOperatorIsToldAnotherProgram
     CReadOnlyFolder ro(workDir.filePath("ro"));
     ASSERT_TRUE(ro.IsReadOnly());
     CJobLock lock;
-    QStringList told;
-    ASSERT_TRUE(gf_TakeJob(lock, shared, [&told](const QString& text, unsigned) {
-        told << text;
-        return IDOK;
-    }, false));
+    bool runs = false;
+    const QStringList told = TakeJobTold(lock, shared, runs);
+    ASSERT_TRUE(runs);
     EXPECT_EQ(told, QStringList{CJobLock::NoLocksText(shared)});
     EXPECT_TRUE(lock.IsTaken());
     EXPECT_TRUE(QFile::exists(CJobLock::StatePathFor(shared)));
@@ -307,12 +316,9 @@ TEST_F(JobLockTest, WhereTheKernelTakesNoLockALivingProgramsNoteInTheStateFolder
     EXPECT_EQ(lock.Take(job), CJobLock::HELD_ELSEWHERE);
     EXPECT_FALSE(lock.IsTaken());
     EXPECT_FALSE(QFile::exists(CJobLock::PathFor(job)));
-    QStringList told;
-    EXPECT_FALSE(gf_TakeJob(lock, job, [&told](const QString& text, unsigned) {
-        told << text;
-        return IDOK;
-    }, false));
-    EXPECT_EQ(told, QStringList{CJobLock::HeldElsewhereText(job)});
+    bool runs = true;
+    EXPECT_EQ(TakeJobTold(lock, job, runs), QStringList{CJobLock::HeldElsewhereText(job)});
+    EXPECT_FALSE(runs);
 
     other.kill();
     other.waitForFinished();
