@@ -1548,8 +1548,9 @@ protected:
             }
             break;
         case MOVE_AWAY: {
+            // A job's file, not the program's own autosave.
             const QString from = HeldPath();
-            if (from.isEmpty() || !QFileInfo(from).isFile() || !QDir().mkpath(Away()))
+            if (from.isEmpty() || from == AutosavePath() || !QFileInfo(from).isFile() || !QDir().mkpath(Away()))
                 break;
             const QString to = Away() + QStringLiteral("/mv%1.tlx").arg(++made);
             const int j = JobOf(from);
@@ -2881,7 +2882,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {110001097, kEveryNowAll, "a read-only folder, a run cut short, no locks, a second program (same home) told the "
                               "job is held marks 1001 and 5001 again"},
     {111000293, kEveryNowAll, "a read-only folder, a run killed and the job given back, no locks, a run cut short, a "
-                              "second program (other home) told the job is held marks 1001 to 1003 again"},
+                              "second program (other home) told the job is held marks 1001 to 1003 again"},    // Found over the new steps from 302000000: where the kernel takes no lock, the document's hold of
+    // a job (given back without its file) wrote no note, so a second program took a live run's job.
+    {302000052, kEveryNowMore, "no locks, a job given back without its file after its file moved away, runs on it: a "
+                               "second program on as3.tlx inside a run here takes that live run's job back and lists "
+                               "1007 in flight; listed twice"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2914,13 +2919,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Both are in kMendedSeeds now.
     // Found in long mode from 300000000, 301000000 and 302000000 over every step kind, with the
     // steps "mark as held" then a death, edits after an autosave then a death, and a job's file
-    // moved away (10 minutes each, 720 sequences, 2 broke): no locks, and a second program on
-    // the file of a job this program holds given back without its file.
-    {302000052, kEveryNowMore, "no locks, a job given back without its file after its file moved away, runs on it: a "
-                               "second program on as3.tlx inside a run here takes that live run's job back and lists "
-                               "1007 in flight; listed twice"},
-    {302000106, kEveryNowMore, "no locks, another version saved, \"mark as held\" and deaths, the job moved away: "
-                               "1007 and 5005 to 5007 marked again by a job carrying another's run"},
+    // moved away (10 minutes each, 720 sequences, 2 broke); 302000052 is in kMendedSeeds now.
+    {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
+                               "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
+                               "again"},
 };
 
 

@@ -326,6 +326,59 @@ TEST_F(JobLockTest, WhereTheKernelTakesNoLockALivingProgramsNoteInTheStateFolder
     EXPECT_TRUE(QFile::exists(CJobLock::PathFor(job)));
 }
 
+// Where the kernel takes no lock, the document's hold of a job (values its runs used that the
+// file does not hold yet) is noted beside the job as a run's lock is: another program does not
+// take the job while it stands, nor once a run on the held job ended; it takes it once the
+// document lets go.
+TEST_F(JobLockTest, WhereTheKernelTakesNoLockTheDocumentsHoldKeepsOtherProgramsOff)
+{
+    gf_SetFileLockCall(NoFlock);
+    QProcess taker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOLVEX_JOBLOCK_TAKER"), job);
+    taker.setProcessEnvironment(env);
+    taker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=JobLockTest.Taker")});
+    ASSERT_TRUE(taker.waitForStarted());
+    int round = 0;
+    // What the other program says when it takes the job now, then lets go.
+    const auto takes = [&] {
+        const QString go = workDir.filePath(QStringLiteral("go%1").arg(++round));
+        taker.write("take " + QFile::encodeName(go) + '\n');
+        QByteArray said;
+        for (int lines = 0; lines < 2;) {
+            while (!taker.canReadLine())
+                if (!taker.waitForReadyRead(30000))
+                    return QByteArray("none");
+            if (const QByteArray line = taker.readLine().trimmed(); line.startsWith("SAID ")) {
+                said = line.mid(5);
+                if (++lines == 1)
+                    EXPECT_TRUE(workDir.writeFile(QFileInfo(go).fileName(), ""));
+            }
+        }
+        taker.write("release\n");
+        while (!taker.canReadLine())
+            if (!taker.waitForReadyRead(30000))
+                break;
+        taker.readLine();
+        return said;
+    };
+    ASSERT_TRUE(gf_HoldDocumentJob(job));
+    EXPECT_TRUE(QFile::exists(CJobLock::PathFor(job)));
+    EXPECT_EQ(takes(), QByteArray("HELD"));
+    {
+        CJobLock run;
+        EXPECT_EQ(run.Take(job), CJobLock::TAKEN);
+        EXPECT_EQ(takes(), QByteArray("HELD"));
+    }
+    EXPECT_TRUE(QFile::exists(CJobLock::PathFor(job)));
+    EXPECT_EQ(takes(), QByteArray("HELD"));
+    gf_LetGoOfDocumentJob();
+    EXPECT_FALSE(QFile::exists(CJobLock::PathFor(job)));
+    EXPECT_EQ(takes(), QByteArray("TAKEN"));
+    taker.closeWriteChannel();
+    taker.waitForFinished();
+}
+
 // A save keeps the job from other programs until its new file stands in the job's place: at its
 // last lock call, right before the rename, nobody else may take the job (the kernel's lock, or
 // where the kernel takes none, this program's note). A run's note stays the run's after it.
