@@ -2923,6 +2923,8 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
                                "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
                                "again"},
+    // Long mode from 303000000, 304000000 and 305000000 over every step kind on the tree with the
+    // mends above, 12 minutes each (965 sequences): none broke.
 };
 
 
