@@ -273,6 +273,14 @@ CJobLock& DocumentJob()
     return job;
 }
 
+// The locks of this program that hold a note where the kernel takes no lock: a run's and the
+// document's hold may share one.
+std::vector<const CJobLock*>& NoteLocks()
+{
+    static std::vector<const CJobLock*> locks;
+    return locks;
+}
+
 } // namespace
 
 CJobLock::CJobLock() = default;
@@ -315,19 +323,36 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
     case FILELOCK_HELD:
         return HELD_ELSEWHERE;
     case FILELOCK_REFUSED: {
-        if (!marks)
-            return NO_LOCKS;
-        // Beside the job, where every station finds it; else at least this machine's programs.
-        m_strMarked = JobFile(docPath);
-        ++MarkingRuns()[m_strMarked];
+        // A living program's note in either place holds the job: a folder may refuse one program
+        // a note beside the job and take another's (read-only to one user), and the first one's
+        // stands in the state folder.
+        qint64 pid = 0;
+        QString host;
+        bool marking = false;
+        const auto livingNote = [&](const QString& note) { return !note.isEmpty() && NamedHolder(note, pid, host, marking); };
+        if (livingNote(PathFor(docPath)) || livingNote(StatePathFor(docPath)))
+            return HELD_ELSEWHERE;
+        // Beside the job, where every station finds it; else at least this machine's programs. A
+        // document's hold (values its runs used that the file does not hold yet) is noted too: it
+        // keeps other programs off as the kernel's lock of it would.
+        if (marks) {
+            m_strMarked = JobFile(docPath);
+            ++MarkingRuns()[m_strMarked];
+        }
         bool held = false;
         for (const QString& note : {PathFor(docPath), StatePathFor(docPath)}) {
             if (note.isEmpty() || (note != PathFor(docPath) && !QDir().mkpath(QFileInfo(note).absolutePath())))
                 continue;
-            const NoteResult made = MakeNote(note, docPath);
+            NoteResult made = MakeNote(note, docPath);
+            // Made at once in the other place by another program: neither marks.
+            if (made == NOTE_MADE && livingNote(note == PathFor(docPath) ? StatePathFor(docPath) : PathFor(docPath))) {
+                CRunRecord::Disk()->Remove(note);
+                made = NOTE_HELD;
+            }
             if (made == NOTE_MADE) {
                 m_strDocPath = docPath;
                 m_strNote = note;
+                NoteLocks().push_back(this);
                 // The state folder is this machine's: a program on another station finds no
                 // note there and may mark the job too.
                 return note == PathFor(docPath) ? TAKEN : NO_LOCKS;
@@ -338,7 +363,7 @@ CJobLock::Result CJobLock::Take(const QString& docPath, bool marks)
             }
         }
         // Not taken: nothing of this run counts as marking it.
-        if (--MarkingRuns()[m_strMarked] <= 0)
+        if (marks && --MarkingRuns()[m_strMarked] <= 0)
             MarkingRuns().remove(m_strMarked);
         m_strMarked.clear();
         // A note that stands is another program's even where it let go since it was read: a
@@ -386,13 +411,22 @@ void CJobLock::Release()
 {
     RunLocks().erase(std::remove(RunLocks().begin(), RunLocks().end(), this), RunLocks().end());
     if (!m_strNote.isEmpty()) {
-        if (IsOwnNote(ReadNote(m_strNote)))
-            CRunRecord::Disk()->Remove(m_strNote);
-        m_strNote.clear();
-        m_strDocPath.clear();
+        NoteLocks().erase(std::remove(NoteLocks().begin(), NoteLocks().end(), this), NoteLocks().end());
         if (const QString marked = std::exchange(m_strMarked, QString()); !marked.isEmpty())
             if (--MarkingRuns()[marked] <= 0)
                 MarkingRuns().remove(marked);
+        // Another lock of this program on the note (the document's hold after a run) keeps it,
+        // saying what it does now.
+        const QString note = std::exchange(m_strNote, QString());
+        const bool stays = std::any_of(NoteLocks().begin(), NoteLocks().end(),
+                                       [&note](const CJobLock* l) { return l->m_strNote == note; });
+        if (IsOwnNote(ReadNote(note))) {
+            if (stays)
+                WriteNote(note, OwnNote(m_strDocPath));
+            else
+                CRunRecord::Disk()->Remove(note);
+        }
+        m_strDocPath.clear();
     }
     if (m_nLock == 0)
         return;

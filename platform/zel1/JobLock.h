@@ -11,7 +11,9 @@
 // and what it says is believed only while the kernel says the job is held. It says too whether
 // the program marks the job now or only holds it (a document with values its runs used that the
 // file does not hold yet). Where the file system takes no lock, a note made only where none
-// stands is the lock; where it cannot be made either, the operator is told that another program
+// stands is the lock, a document's hold is noted as a run's lock is (one note for both), and a
+// living program's note in either place (beside the job, or in the state folder where the job's
+// folder refused it that program) holds the job; where it cannot be made either, the operator is told that another program
 // may mark the job meanwhile, and the run goes on.
 
 #include <QString>

@@ -442,6 +442,9 @@ struct LeftOnDoc : CFennix::Session
     QString savingAway, savingId;
     // ...to a file it was neither opened from nor saved to (a Save As).
     bool savingElsewhere = false;
+    // A document of no file saved over this one (File New, then Save As): no version of the job
+    // whose file it replaced, whatever bytes it holds.
+    QString newOver;
     // A job came back into the document from a record: a record refused after it is another run's.
     bool broughtBack = false;
     // The job came back without its file, which stands (saved since by another): its runs are
@@ -1115,7 +1118,12 @@ QString EndedNotes(CFennix* doc, const QString& docPath, const QByteArray& hash,
         // Values told when they were noted (no range to read): refused without a word.
         if (note.ranges.isEmpty())
             continue;
-        lines << usednotes::ReasonText(h.reason, note.job) << usednotes::UsedValuesText(note.ranges);
+        // Written by a document that never was the job: no version of the job that they know.
+        usednotes::Reason reason = h.reason;
+        if (on->newOver == DocFile(docPath) && on->OriginHash(docPath) == hash
+            && reason != usednotes::Reason::AfterAutosave && reason != usednotes::Reason::SplitLink)
+            reason = usednotes::Reason::PutAtJob;
+        lines << usednotes::ReasonText(reason, note.job) << usednotes::UsedValuesText(note.ranges);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -1165,6 +1173,51 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
 
 namespace {
 
+// The values in flight of the serials that mark each value on several parts: the board may
+// have marked a value on some of its parts only, and no part marks it again. Grouped by how
+// many parts a value takes.
+QStringList HalfMarkedNotes(const CRunRecord::Left& left, const RecordedTexts& recorded)
+{
+    struct Values
+    {
+        QString label;
+        QStringList values;
+    };
+    std::map<int, std::vector<Values>> byPer;
+    std::map<std::pair<std::vector<int>, int>, std::pair<int, size_t>> at;
+    for (const CRunRecord::Part& part : left.parts)
+        for (const CRunRecord::Text& t : part.texts) {
+            const std::unique_ptr<CEntity> stood = ReadState(t.state);
+            const auto* serial = dynamic_cast<const CEntText*>(stood.get());
+            if (!serial || !serial->m_bVarText || serial->m_nVarKind != VARTEXT_SERIAL || serial->m_nSnMarksPer < 2
+                || serial->HasSerialArray() || t.values.size() != 1)
+                continue;
+            const auto [it, added] = at.try_emplace({t.place, t.type}, serial->m_nSnMarksPer, 0);
+            std::vector<Values>& list = byPer[it->second.first];
+            if (added) {
+                const Recorded* r = recorded.Find(t);
+                it->second.second = list.size();
+                list.push_back({!stood->GetName().isEmpty() ? stood->GetName() : r ? r->label : t.label, {}});
+            }
+            QStringList& values = list[it->second.second].values;
+            if (values.isEmpty() || values.back() != t.values.front())
+                values << t.values.front();
+        }
+    QStringList lines;
+    for (const auto& [per, list] : byPer) {
+        QStringList named;
+        for (const Values& v : list)
+            named << (v.values.size() == 1 ? QStringLiteral("%1 \"%2\"").arg(v.label, v.values.front())
+                                           : QStringLiteral("%1 \"%2\" to \"%3\"").arg(v.label, v.values.front(), v.values.back()));
+        lines << gf_Str(QStringLiteral("MARKSTR_HALFMARKED"),
+                        QStringLiteral("Marked on %1 parts each, %2 may be half marked: the board cannot tell on how "
+                                       "many of them it marked each. They stay used and will not be marked again."))
+                     .arg(per)
+                     .arg(named.join(QStringLiteral(", ")));
+    }
+    return lines;
+}
+
 // The values the record at path's run may have used, and those it carried, stay used: no part
 // of doc (its file docPath) marks them, and the record is told once. What the operator is told.
 // takingIn: the settle takes a job in beside it, a run other than this one.
@@ -1202,7 +1255,8 @@ QString Refuse(CFennix* doc, const CRunRecord::Left& left, const QString& path, 
     // A live run's parts in flight are its own: it tells and lists them as the board marks them.
     if (!live && !left.parts.empty())
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), none, left.unit, unit),
-                                   PartValuesNow(left.parts.back(), none, left.unit, unit));
+                                   PartValuesNow(left.parts.back(), none, left.unit, unit))
+              << HalfMarkedNotes(left, none);
     const QString job = QDir::toNativeSeparators(left.docPath.isEmpty() ? path : left.docPath);
     // An orderly end's record is of a run another program marked: this one's own it holds.
     if (live)
@@ -1373,7 +1427,8 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
     QStringList lines;
     if (!left.parts.empty())
         lines << gf_CannotTellNote(PartValuesNow(left.parts.front(), recorded, left.unit, unit),
-                                   PartValuesNow(left.parts.back(), recorded, left.unit, unit));
+                                   PartValuesNow(left.parts.back(), recorded, left.unit, unit))
+              << HalfMarkedNotes(left, recorded);
     QStringList unfound;
     Kept kept{path, left.key, {}, left.docPath, left.jobMoved, left.docId};
     // Stepped through only for a text the job as it ran does not hold.
@@ -2707,6 +2762,9 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
     left->savingAway = gf_NotedFileLeftPath(path) ? DocFile(path) : QString();
     left->savingId = FileId(path);
     left->savingElsewhere = left->OriginHash(path).isEmpty();
+    if (left->origins.empty() && left->jobFile.isEmpty() && left->autosave.isEmpty() && !left->broughtBack
+        && left->kept.empty())
+        left->newOver = DocFile(path);
 }
 
 QString gf_SavedOnFile(const QString& docPath)

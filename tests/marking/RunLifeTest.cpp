@@ -1,7 +1,9 @@
 // Random operator sequences on one job through the whole program: edits, saves, copies, links,
 // opens, new documents, exits, undo and redo, autosaves, answers, runs, stops, kills and full
 // disks, "Save pick" over a job file, runs of the picked objects only, a second program at work
-// inside a run, a file system that takes no lock, each checked against every value the simulated
+// inside a run, a file system that takes no lock, "mark as this program holds it" over another
+// program's save then a death, edits after an autosave then a death and a start on it, a job's
+// file moved to another folder while it is held, each checked against every value the simulated
 // board marked (read from its trace part by part, never from the program's own files). The job
 // holds text A (a serial, or a list file's lines) and a square, and as switched on a second serial
 // B, a date and a kept text.
@@ -20,7 +22,9 @@
 // told, nor without the edits its last run, killed, had (unless its file was saved past that
 // run); no run is refused a value every part shares, nor told it used; the export listing names no value more
 // often than parts marked it whole, and once more where a job that marked it not whole was
-// told it maybe marked; the record's whole writes go beside it; a second program ends cleanly
+// told it maybe marked; the record's whole writes go beside it; a save of the job's own file
+// that holds past the values of the document's last run (ended in order) leaves no record of that
+// run beside it; a second program ends cleanly
 // and breaks nothing of its own.
 //
 // A break prints its seed, its steps and what each step marked and was told, so that it replays
@@ -148,13 +152,21 @@ enum Kind : unsigned {
     // second program marks a job file, the document saved or saved as, or not, then Undo (Redo)
     // brings it back.
     BRING_BACK,
+    // Another program saves another version of the held job's file (the square moved), then a
+    // run here with "changed on disk" answered No ("mark as this program holds it") is killed.
+    NO_THEN_DEATH,
+    // An autosave, an edit after it, then a run killed and a start on AUTOSAVE.TLX.
+    AUTOSAVE_DEATH,
+    // The held job's file moved to another folder while this program holds it, then a second
+    // program marks it there, or a run here is killed, or the program closed, and a start.
+    MOVE_AWAY,
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
     "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
-    "savepick", "unit", "nolocks", "bringback"};
+    "savepick", "unit", "nolocks", "bringback", "nodeath", "autosavedeath", "moveaway"};
 
 using Mask = std::uint64_t;
 
@@ -244,7 +256,8 @@ struct Step
     int killWrite = 0;             // a kill at this write of the record (0: none)
     bool startEmpty = false;       // the fresh program starts without a document
     qint64 diskBytes = -1;         // FULL_DISK: the bytes the disk takes
-    int other = 0;                 // OTHER: 0 opens and saves, 1 marks, 2 opens only
+    // OTHER: 0 opens and saves, 1 marks, 2 opens only, 3 saves another version (fixed tests only)
+    int other = 0;
     bool sameHome = false;         // OTHER: in this program's home
     bool onHeld = false;           // OTHER: on the file the document holds, where it holds one
     int otherParts = 1;            // OTHER marking: its parts, saved after each or not
@@ -259,6 +272,10 @@ struct Step
     int duringAt = 0, duringPick = 0;
     // RUN with "Mark Selected", SAVE_PICK: what is picked (bit 0 the texts, bit 1 the square).
     int picked = 0;
+    // RUN: "changed on disk" answered No, whatever the seed would answer.
+    bool answerNo = false;
+    // OTHER: on the file MOVE_AWAY moved last.
+    bool onAway = false;
 
     std::string Text() const
     {
@@ -278,7 +295,7 @@ struct Step
             break;
         case RUN:
             add(std::string(kRunNames[runKind]) + ", " + std::to_string(parts) + " parts"
-                + (saveEach ? ", saved after each part" : ""));
+                + (saveEach ? ", saved after each part" : "") + (answerNo ? ", \"changed on disk\" answered No" : ""));
             if (stopAt)
                 add("stop at pump " + std::to_string(stopAt));
             if (killPump)
@@ -299,7 +316,9 @@ struct Step
             add("by " + std::to_string(serialBy) + (untold ? ", untold" : ""));
             break;
         case OTHER:
-            add(onHeld ? OtherText(pick) + ", the document's file" : OtherText(pick));
+            add(onAway   ? OtherText(pick) + ", the file moved away"
+                : onHeld ? OtherText(pick) + ", the document's file"
+                         : OtherText(pick));
             break;
         default:
             break;
@@ -315,7 +334,10 @@ struct Step
     const char* PickedText() const { return picked == 1 ? "the texts" : picked == 2 ? "the square" : "all"; }
     std::string OtherText(int file) const
     {
-        std::string s = std::string(other == 0 ? "opens and saves" : other == 1 ? "marks" : "opens") + " file "
+        std::string s = std::string(other == 0   ? "opens and saves"
+                                    : other == 1 ? "marks"
+                                    : other == 3 ? "saves another version of"
+                                                 : "opens") + " file "
                         + std::to_string(file) + (sameHome ? ", same home" : ", other home");
         if (other == 1)
             s += " " + std::to_string(otherParts) + " parts" + (otherSaveEach ? ", saved after each part" : "");
@@ -412,6 +434,64 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
             if (saves)
                 steps.push_back(save);
             steps.push_back(back);
+            continue;
+        }
+        auto killedRun = [&](Step& run) {
+            run.kind = RUN;
+            run.runKind = runKinds.empty() ? COUNTED : runKinds[size_t(pick(int(runKinds.size())))];
+            run.parts = 1 + pick(3);
+            run.saveEach = (on & PART_SAVES) && pick(2);
+            run.killPump = 1 + pick(12);
+            run.startEmpty = (on & START_EMPTY) && pick(2);
+        };
+        if (s.kind == NO_THEN_DEATH) {
+            Step other, run;
+            other.kind = OTHER;
+            other.onHeld = true;
+            other.other = 3;
+            other.otherParts = 0;
+            other.sameHome = pick(2);
+            killedRun(run);
+            run.answerNo = true;
+            steps.push_back(other);
+            steps.push_back(run);
+            continue;
+        }
+        if (s.kind == AUTOSAVE_DEATH) {
+            Step autosave, edit, run;
+            autosave.kind = AUTOSAVE;
+            edit.kind = pick(2) ? EDIT : SET_SERIAL;
+            edit.pick = pick(8);
+            edit.serialBy = 1 + pick(3);
+            killedRun(run);
+            run.startEmpty = false;
+            run.startAutosave = true;
+            steps.push_back(autosave);
+            steps.push_back(edit);
+            steps.push_back(run);
+            continue;
+        }
+        if (s.kind == MOVE_AWAY) {
+            Step then;
+            switch (pick(3)) {
+            case 0:
+                then.kind = OTHER;
+                then.onAway = true;
+                then.other = 1;
+                then.sameHome = pick(2);
+                then.otherParts = 1 + pick(3);
+                then.otherSaveEach = (on & PART_SAVES) && pick(2);
+                break;
+            case 1:
+                killedRun(then);
+                break;
+            default:
+                then.kind = CLOSE;
+                then.startEmpty = pick(2);
+                break;
+            }
+            steps.push_back(s);
+            steps.push_back(then);
             continue;
         }
         steps.push_back(s);
@@ -813,10 +893,13 @@ protected:
     QStringList JobFiles() const
     {
         QStringList out;
-        for (const QFileInfo& f : QDir(Jobs()).entryInfoList({QStringLiteral("*.tlx")}, QDir::Files, QDir::Name))
-            out << f.filePath();
+        for (const QString& dir : {Jobs(), Away()})
+            for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("*.tlx")}, QDir::Files, QDir::Name))
+                out << f.filePath();
         return out;
     }
+    // Another folder, where MOVE_AWAY puts a job's file.
+    QString Away() const { return world + QStringLiteral("/away"); }
 
     // --- the operator
 
@@ -825,6 +908,10 @@ protected:
         const QList<int> buttons = CUiScript::Buttons(type);
         if (dead || buttons.isEmpty())
             return CUiScript::DefaultButton(type);
+        if (step.answerNo && text.contains(QStringLiteral("was changed on disk")) && buttons.contains(IDNO)) {
+            log.push_back("    box: " + OneLine(text) + " -> No");
+            return IDNO;
+        }
         const int a = buttons[qsizetype(rng() % unsigned(buttons.size()))];
         log.push_back("    box: " + OneLine(text) + " -> " + std::to_string(a));
         // Cancel at the save question (an open's, or the recent list's) keeps the document as it
@@ -1374,7 +1461,7 @@ protected:
         // The autosave file is there to be opened once the timer wrote it.
         if (s.kind == OPEN && QFile::exists(AutosavePath()))
             files << AutosavePath();
-        const QString held = s.onHeld ? HeldPath() : QString();
+        const QString held = s.onAway ? awayPath : s.onHeld ? HeldPath() : QString();
         const QString a = !held.isEmpty() && QFileInfo(held).isFile() ? held
                           : files.isEmpty()                            ? QString()
                                                                        : files[s.pick % files.size()];
@@ -1419,8 +1506,12 @@ protected:
         case SAVE: {
             const QString path = HeldPath();
             const bool own = OwnFile(path, docJob);
-            if (!path.isEmpty() && doc->DoFileSave())
+            const bool fullDisk = disk->bytesLeft >= 0;
+            if (!path.isEmpty() && doc->DoFileSave()) {
                 SavedAt(path, own, docJob, SerialNow());
+                if (own && !fullDisk)
+                    RecordGoneAfterSave(path);
+            }
             break;
         }
         case SAVE_AS: {
@@ -1456,6 +1547,21 @@ protected:
                 }
             }
             break;
+        case MOVE_AWAY: {
+            // A job's file, not the program's own autosave.
+            const QString from = HeldPath();
+            if (from.isEmpty() || from == AutosavePath() || !QFileInfo(from).isFile() || !QDir().mkpath(Away()))
+                break;
+            const QString to = Away() + QStringLiteral("/mv%1.tlx").arg(++made);
+            const int j = JobOf(from);
+            if (QFile::rename(from, to)) {
+                pathJob.erase(from);
+                pathJob[to] = j;
+                awayPath = to;
+                log.push_back("    " + Name(from) + " moved to away/" + Name(to));
+            }
+            break;
+        }
         case COPY_OVER:
             if (a != b && !b.isEmpty()) {
                 const int j = JobOf(b), from = JobOf(a);
@@ -1731,10 +1837,42 @@ protected:
         jobs[size_t(job)].names.insert(path);
         Released(job, serial);
     }
+    // A save of the job's own file that holds past every value the document's last run used
+    // (orderly, here, since the document was opened, and no other program at the file since)
+    // ends that run's record: none stays beside the job. Where the folder takes no removal
+    // (read-only) the record is retired by its key instead, and stays.
+    void RecordGoneAfterSave(const QString& path)
+    {
+        if (dead || orderlyRun < 0 || orderlyPath != path || readOnlyOn || orderlyRecord.isEmpty())
+            return;
+        const std::vector<int>& used = runs[size_t(orderlyRun)].values;
+        if (used.empty() || SerialIn(path) <= *std::max_element(used.begin(), used.end()))
+            return;
+        // A run that began where the job's file no longer stood (renamed away, or a job given
+        // back without its file) leaves its record for the file that moved.
+        CRunRecord::Left left;
+        if (!CRunRecord::Read(path + QStringLiteral(".run"), left, false) || left.jobMoved || left.diskHash.isEmpty())
+            return;
+        if (RecordWritten(path, 0) == orderlyRecord)
+            Break("the record " + Name(path) + ".run stays after a save of the job's own file that holds past its run's "
+                  "values (the document " + Name(DocPath()) + ", " + std::to_string(SerialIn(path)) + " saved)");
+    }
+    // The record beside the job's file at path, by its file's identity, where it was written
+    // since ms (empty: none).
+    static QString RecordWritten(const QString& path, qint64 ms)
+    {
+        struct stat st {};
+        const QString record = path + QStringLiteral(".run");
+        if (path.isEmpty() || ::stat(QFile::encodeName(record).constData(), &st) != 0
+            || QFileInfo(record).lastModified().toMSecsSinceEpoch() < ms)
+            return QString();
+        return QStringLiteral("%1:%2:%3").arg(st.st_dev).arg(st.st_ino).arg(QFileInfo(record).lastModified().toMSecsSinceEpoch());
+    }
     // The document the program holds after an open or a start: the job of its file, or one of
     // its own.
     void AfterOpen()
     {
+        orderlyRun = -1;
         DropTakeBacks(false);
         const QString path = DocPath();
         docJob = path.isEmpty() ? NewJob() : JobOf(path);
@@ -1806,6 +1944,7 @@ protected:
         runs.push_back(RunNote{docJob, {}, {}, false, SquareY()});
         jobs[size_t(docJob)].runs.emplace(runId, false);
         pumps = 0;
+        const qint64 began = QDateTime::currentMSecsSinceEpoch() - 1000;
         Harvest();
         ExpectModal<CDlgMarkRun>([this, id](CDlgMarkRun& d) {
             // The document the run marks: "changed on disk" answered Yes opened it again from
@@ -1832,6 +1971,9 @@ protected:
         }
         Harvest();
         runId = -1;
+        orderlyRun = id;
+        orderlyPath = HeldPath();
+        orderlyRecord = RecordWritten(orderlyPath, began);
         zc.nFly = 0;
         sim->SetInput(0, 0);
         // A job given back as the run began is the one its marks are judged by: it went on
@@ -1905,6 +2047,7 @@ protected:
         const int job = JobOf(path);
         jobs[size_t(job)].names.insert(path);
         log.push_back("    on " + Name(path) + ", job " + std::to_string(job));
+        orderlyRun = -1;
         // The second program's own checks and its end are the sequence's too.
         const QByteArray out = other.readAllStandardOutput();
         if (other.exitStatus() != QProcess::NormalExit || other.exitCode() != 0) {
@@ -1954,6 +2097,39 @@ protected:
             Released(job, saved);
         DropTakeBacks(true);
     }
+    // The document made another version of the job: A at serial, a second serial at 7000 40 mm
+    // right of it; serial 0: the square moved up, the texts as they are.
+    void AnotherVersion(int serial)
+    {
+        if (!serial) {
+            if (CEntity* q = Square(Doc())) {
+                Doc()->BeginUndo("another version");
+                q->UD_Modify();
+                q->Transform(CMatrix2d().Move(0.0, 3.0 / MmPerUnit()));
+                q->UpdateBox(UPDATEBOX_UP);
+                Doc()->EndUndo();
+                Doc()->SetModifyFlag(1);
+            }
+            return;
+        }
+        CEntText* a = Serial();
+        ASSERT_NE(a, nullptr);
+        auto* b = NewText(SERIAL_B);
+        b->m_strSnCur = QStringLiteral("7000");
+        b->UpdateValue();
+        b->RebuildAllStrCurve();
+        b->Transform(CMatrix2d().Move(40.0, 0.0));
+        b->UpdateBox(UPDATEBOX_TREE);
+        Doc()->BeginUndo("another version");
+        b->UD_AddToChildTail(Doc());
+        Doc()->EndUndo();
+        a->m_strSnCur = QString::number(serial);
+        a->UpdateValue();
+        a->RebuildAllStrCurve();
+        a->UpdateBox(UPDATEBOX_TREE);
+        Doc()->UpdataBoundBox(0);
+        Doc()->SetModifyFlag(1);
+    }
     // The second program's side of Other.
     void BeOther(const QStringList& role, const QString& path)
     {
@@ -1970,6 +2146,9 @@ protected:
         docJob = 0;
         const QByteArray before = Bytes(path);
         if (role[0] == QLatin1String("0")) {
+            frame->GetDocument()->DoFileSave();
+        } else if (role[0] == QLatin1String("3")) {
+            AnotherVersion(role.value(1).toInt());
             frame->GetDocument()->DoFileSave();
         } else if (role[0] == QLatin1String("1")) {
             Step st;
@@ -2043,6 +2222,8 @@ protected:
         pendingChecks.clear();
         shown.clear();
         made = 0;
+        awayPath.clear();
+        orderlyRun = -1;
         backsInRun = 0;
         docJob = -1;
         runId = -1;
@@ -2137,6 +2318,10 @@ protected:
     int backsInRun = 0;   // jobs given back as the step's runs began, judged there
     QString lastStatus;
     QStringList shown;
+    QString awayPath;   // the file MOVE_AWAY moved last
+    // The document's last run, ended in order since it was opened, and the file it held then.
+    int orderlyRun = -1;
+    QString orderlyPath, orderlyRecord;
 
     std::vector<Job> jobs;
     std::vector<RunNote> runs;
@@ -2205,6 +2390,8 @@ constexpr const char* kEveryNowNoLocks = "all,new,exit,undo,redo,autosave,link,d
                                          "kept,twoserials,during,selected,nolocks";
 constexpr const char* kEveryNowAll = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
                                      "twoserials,during,selected,unit,nolocks,bringback";
+constexpr const char* kEveryNowMore = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
+                                      "twoserials,during,selected,unit,nolocks,bringback,nodeath,autosavedeath,moveaway";
 
 const struct { unsigned seed; const char* switches; const char* broke; } kMendedSeeds[] = {
     {3006, kWithOther, "another program's run left without a part save refuses nothing"},
@@ -2681,6 +2868,25 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {98000030, "bringback,run,save,saveas,edit,partsaves,twoserials",
      "second programs marking job.tlx unsaved, Save As, saves and Save As from the names saved since, a redo, "
      "a Save As as3.tlx: a second program marks 1001 to 1003 there again"},
+    // Open until now, found from 33000000 to 40000000; they hold alone and under the load of three
+    // long-mode streams (their cause, a program's end leaving what it noted to the next program of
+    // the process, went before).
+    {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
+                          "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
+    {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
+    {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
+                          "AUTOSAVE.TLX: its run marks 1005 again"},
+    // A read-only job folder to this program, writable to the second one, and no locks: this
+    // program's hold note stood in the state folder, and the second program, which could write
+    // beside the job, made its note there without reading that one.
+    {110001097, kEveryNowAll, "a read-only folder, a run cut short, no locks, a second program (same home) told the "
+                              "job is held marks 1001 and 5001 again"},
+    {111000293, kEveryNowAll, "a read-only folder, a run killed and the job given back, no locks, a run cut short, a "
+                              "second program (other home) told the job is held marks 1001 to 1003 again"},    // Found over the new steps from 302000000: where the kernel takes no lock, the document's hold of
+    // a job (given back without its file) wrote no note, so a second program took a live run's job.
+    {302000052, kEveryNowMore, "no locks, a job given back without its file after its file moved away, runs on it: a "
+                               "second program on as3.tlx inside a run here takes that live run's job back and lists "
+                               "1007 in flight; listed twice"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2694,16 +2900,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Holds on a quiet machine; under load the second program inside the run falls elsewhere.
     // Holds too with eight replays on one core, and with the second program's step put before
     // or after the run as fixed steps, mended or not: what depends on timing is not found yet.
-    // These three hold alone and in their streams today. A program's end in the search left what
-    // it noted of files (and of its autosave) to the next program of the same process, so a
-    // sequence could depend on those before it in its stream (ASequencePlaysAsItWouldAlone).
-    {33000121, kEveryNow, "a run on the job cut short, another program's run on a hard link inside it, Save As over the "
-                          "link refused, Undo back to 1001, a run killed: the job given back marks 1001 and 5001 again"},
-    // These two break under load only (not replayed alone, on this tree nor on the one before, nor
-    // twelve times at once on two cores once a run on AUTOSAVE.TLX was its job's).
-    {39000366, kEveryNow, "a run killed, a start on AUTOSAVE.TLX, the serial set back: 1001 marked again (not read)"},
-    {40000344, kEveryNow, "the serial set back over a killed run's 1005, an autosave, a close killed, a start on "
-                          "AUTOSAVE.TLX: its run marks 1005 again"},
+    // 33000121, 39000366 and 40000344, found here, hold now: in kMendedSeeds.
     // Found in long mode on the last stop's final tree from 42000000, 43000000 and 44000000 over every
     // step kind, 30 minutes each (4,911 sequences, 5 broke); all five are in kMendedSeeds now.
     // Found in long mode from 52000000, 53000000 and 54000000 over every step kind, 25 minutes
@@ -2719,10 +2916,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // the second program is told this one holds the job and "marks it once that program has
     // saved it or let it go", then marks the values this one's runs used. 111000293 broke again
     // in long mode started at it, and held once in OpenSeeds: its second program's timing counts.
-    {110001097, kEveryNowAll, "a read-only folder, a run cut short, no locks, a second program (same home) told the "
-                              "job is held marks 1001 and 5001 again"},
-    {111000293, kEveryNowAll, "a read-only folder, a run killed and the job given back, no locks, a run cut short, a "
-                              "second program (other home) told the job is held marks 1001 to 1003 again"},
+    // Both are in kMendedSeeds now.
+    // Found in long mode from 300000000, 301000000 and 302000000 over every step kind, with the
+    // steps "mark as held" then a death, edits after an autosave then a death, and a job's file
+    // moved away (10 minutes each, 720 sequences, 2 broke); 302000052 is in kMendedSeeds now.
+    {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
+                               "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
+                               "again"},
+    // Long mode from 303000000, 304000000 and 305000000 over every step kind on the tree with the
+    // mends above, 12 minutes each (965 sequences): none broke.
 };
 
 
@@ -3816,4 +4018,158 @@ TEST_F(RunLifeTest, ASaveAsAfterManyNamesCarriesWhatRunsOnTheFirstNameUsed)
 {
     const Mask on = ParseSwitches(QStringLiteral("bringback,run,save,saveas,edit,partsaves,twoserials"));
     EXPECT_EQ(Play(98000030, on, Generate(98000030, on, kSteps)), std::string());
+}
+
+// Another program saved the job anew (A at 300, a second serial at 7000 beside it), a program
+// of this home or of another, or its bytes were put in place by none; F2 here, "changed on disk"
+// answered No, marks the document as this program holds it, and the program dies in the run:
+// after its first part or later, with part saves or without. The next start, on the job or
+// without a document, gives back the document the run marked, past every value it sent, not the
+// other version.
+TEST_F(RunLifeTest, ARunOfTheHeldDocumentOverAnotherProgramsSaveComesBackAsItRan)
+{
+    enum Writer { SAME_HOME, OTHER_HOME, BYTES };
+    const struct { const char* name; int killPump; bool saveEach; bool startEmpty; int killWrite = 0; } cases[] = {
+        {"at the record's write of the first part", 0, false, false, 4},
+        {"at the record's write of the first part, part saves", 0, true, false, 4},
+        {"at record write 6, part saves", 0, true, false, 6},
+        {"at the first pump", 1, false, false},
+        {"after the first part", 4, false, false},
+        {"mid-run", 9, false, false},
+        {"mid-run, part saves", 9, true, false},
+        {"after the first part, part saves", 4, true, false},
+        {"mid-run, a start without a document", 9, false, true},
+        {"mid-run, part saves, a start without a document", 9, true, true},
+    };
+    // The other version behind the document, or ahead of where the document stood when it was
+    // saved and behind where the operator set it since (unsaved).
+    const struct { int theirs, heldAt; } versions[] = {{300, FIRST}, {1201, 1301}};
+    for (const auto [theirs, heldAt] : versions) {
+        for (const Writer writer : {SAME_HOME, OTHER_HOME, BYTES}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name)
+                             + (writer == SAME_HOME ? ", same home" : writer == OTHER_HOME ? ", other home" : ", bytes")
+                             + ", theirs at " + std::to_string(theirs));
+                CUiScript::SetChooser([this](const QString& text, unsigned type) { return Answer(text, type); });
+                ASSERT_EQ(Play(0, ALL, {}), std::string());
+                const QString job = DocPath();
+                if (writer == BYTES) {
+                    // Written here as that version, then the document put back as it was saved.
+                    AnotherVersion(theirs);
+                    QByteArray bytes;
+                    ASSERT_EQ(WriteTlxData(bytes, QString(), QString(), QString(), 0), TLXF_OK);
+                    gf_GetUndoMgr()->Undo();
+                    Serial()->m_strSnCur = QString::number(FIRST);
+                    Serial()->UpdateValue();
+                    Serial()->RebuildAllStrCurve();
+                    Serial()->UpdateBox(UPDATEBOX_TREE);
+                    Doc()->UpdataBoundBox(0);
+                    Doc()->SetModifyFlag(0);
+                    ASSERT_EQ(Serial()->GetNext()->GetName(), QStringLiteral("Q"));
+                    ASSERT_EQ(Serial()->GetNext()->GetNext(), nullptr);
+                    QFile f(job + QStringLiteral(".theirs"));
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+                    f.close();
+                    ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(),
+                                       QFile::encodeName(job).constData()),
+                              0);
+                } else {
+                    Step other;
+                    other.kind = OTHER;
+                    other.other = 3;
+                    other.otherParts = theirs;
+                    other.sameHome = writer == SAME_HOME;
+                    Do(other);
+                    ASSERT_EQ(SerialIn(job), theirs) << OneLine(QString::fromStdString(log.back()));
+                }
+                if (heldAt != FIRST) {
+                    Step on;
+                    on.kind = SET_SERIAL;
+                    on.serialBy = heldAt - FIRST;
+                    Do(on);
+                }
+                int asked = 0;
+                CUiScript::SetChooser([&asked](const QString& text, unsigned type) {
+                    if (text.contains(QStringLiteral("was changed on disk")))
+                        return ++asked, int(IDNO);
+                    return CUiScript::DefaultButton(type);
+                });
+                Step run;
+                run.kind = RUN;
+                run.parts = 3;
+                run.killPump = c.killPump;
+                run.saveEach = c.saveEach;
+                run.startEmpty = c.startEmpty;
+                run.killWrite = c.killWrite;
+                Do(run);
+                EXPECT_EQ(asked, 1);
+                const std::vector<int> sent = runs.back().values;
+                std::string seen = "marked";
+                for (int v : sent)
+                    seen += ' ' + std::to_string(v);
+                ASSERT_FALSE(sent.empty());
+                ASSERT_NE(Serial(), nullptr) << seen;
+                bool theirB = false;
+                for (CEntity* e = Doc()->GetChildHead(); e; e = e->GetNext())
+                    theirB = theirB || e->GetName() == QLatin1String("B");
+                EXPECT_FALSE(theirB) << seen;
+                EXPECT_GT(SerialNow(), sent.back()) << seen;
+                EXPECT_LT(SerialNow(), heldAt + 10) << seen;
+                EXPECT_TRUE(breaks.empty()) << breaks.front();
+            }
+        }
+    }
+}
+
+// A run of the job, orderly or killed, with part saves or without; then File New, the job's
+// texts drawn again as they first stood, and saved over job.tlx: its bytes are those of the job's
+// first version, but it is no version of the job. Its run refuses what the job's runs used, and
+// tells why without naming it an earlier version of the job.
+TEST_F(RunLifeTest, ANewDocumentSavedOverTheJobsPathIsToldSoNotAsAnEarlierVersion)
+{
+    for (const bool saveEach : {false, true})
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(saveEach ? "part saves" : "no part saves") + (killed ? ", killed" : ""));
+            ASSERT_EQ(Play(0, ALL, {}), std::string());
+            const QString job = DocPath();
+            Step run, fresh, again;
+            run.kind = again.kind = RUN;
+            run.parts = 2;
+            run.saveEach = saveEach;
+            run.killPump = killed ? 9 : 0;
+            fresh.kind = NEW_DOC;
+            Do(run);
+            const std::vector<int> used = runs.back().values;
+            ASSERT_FALSE(used.empty());
+            Do(fresh);
+            ASSERT_TRUE(DocPath().isEmpty());
+            // Saved as over job.tlx.
+            ASSERT_TRUE(MakeJob());
+            ASSERT_EQ(DocPath(), job);
+            SavedAs(job, docJob, SerialNow());
+            const size_t from = log.size();
+            Do(again);
+            QString told;
+            for (size_t i = from; i < log.size(); ++i)
+                told += QString::fromStdString(log[i]) + '\n';
+            EXPECT_FALSE(told.contains(QStringLiteral("earlier version"))) << OneLine(told);
+            for (int v : used)
+                EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(v))) << v << ": " << OneLine(told);
+            for (int v : runs.back().values)
+                EXPECT_FALSE(std::count(used.begin(), used.end(), v)) << v << " marked again";
+        }
+}
+
+// A run ended in order, with part saves or without, then the job's file saved: the save holds
+// past every value the run used, so the run's record goes with it.
+TEST_F(RunLifeTest, ASaveOfTheJobsFileHoldingItsRunsValuesEndsTheRunsRecord)
+{
+    Step run, save;
+    run.kind = RUN;
+    run.parts = 2;
+    save.kind = SAVE;
+    for (const bool saveEach : {false, true}) {
+        run.saveEach = saveEach;
+        EXPECT_EQ(Play(0, ALL, {run, save}), std::string()) << (saveEach ? "part saves" : "no part saves");
+    }
 }

@@ -7854,3 +7854,36 @@ TEST_F(PressBetweenPartsTest, APressHeldFromBeforeTheRunStartsAPartOnlyWhereTheL
         }
     }
 }
+
+// A and B mark each value on two parts (or three); a counted run dies with parts in flight. The
+// values in flight may be marked on some of their parts only: each is named half marked to the
+// operator where the job comes back. With no part in flight, nothing is.
+TEST_F(HostDeathTest, AValueInFlightOfASerialMarkedOnSeveralPartsIsToldHalfMarked)
+{
+    const KindSetting counted = {"counted", COUNTED, 0, 0, true, false};
+    const struct { const char* name; int per, whole; const char* half; } cases[] = {
+        {"2 each, dead after 1 1 2", 2, 3, "Marked on 2 parts each, A \"2\" to \"3\", B \"2\" to \"3\" may be half marked"},
+        {"2 each, dead after 1 1", 2, 2, "Marked on 2 parts each, A \"2\", B \"2\" may be half marked"},
+        {"3 each, dead after 1", 3, 1, "Marked on 3 parts each, A \"1\", B \"1\" may be half marked"},
+        {"2 each, dead after 1 1 2 2", 2, 4, nullptr},    };
+    sim->SetChunk(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(From(1, true, false));
+        for (CEntText* t : {text, second}) {
+            t->m_nSnMarksPer = c.per;
+            t->m_nSnMarkCount = 0;
+        }
+        ASSERT_EQ(SaveTlxFile(Job(), QString(), QString(), QString(), 0), TLXF_OK);
+        fennix->SetModifyFlag(0);
+        RunAndDie(counted, [&](int) { return Marked().count('\n') >= c.whole; });
+        deaths = 0;
+        ASSERT_NO_FATAL_FAILURE(Restart(true, true));
+        const QString told = ui.texts.join('\n');
+        ASSERT_TRUE(told.contains(QStringLiteral("The job is back as its run had it"))) << told.toStdString();
+        if (c.half)
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.half))) << told.toStdString();
+        else
+            EXPECT_FALSE(told.contains(QStringLiteral("half marked"))) << told.toStdString();
+    }
+}

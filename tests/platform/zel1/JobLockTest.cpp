@@ -109,6 +109,17 @@ protected:
                                                            path.isEmpty() ? job : path, QStringLiteral("true")})
                == 0;
     }
+    // What the operator is told as a run takes the job at path through lock; runs: whether it
+    // may mark.
+    static QStringList TakeJobTold(CJobLock& lock, const QString& path, bool& runs)
+    {
+        QStringList told;
+        runs = gf_TakeJob(lock, path, [&told](const QString& text, unsigned) {
+            told << text;
+            return IDOK;
+        }, false);
+        return told;
+    }
     QString job;
     QProcess other;
 };
@@ -272,16 +283,100 @@ TEST_F(JobLockTest, WhereTheJobsFolderTakesNoNoteTheOperatorIsToldAnotherProgram
     CReadOnlyFolder ro(workDir.filePath("ro"));
     ASSERT_TRUE(ro.IsReadOnly());
     CJobLock lock;
-    QStringList told;
-    ASSERT_TRUE(gf_TakeJob(lock, shared, [&told](const QString& text, unsigned) {
-        told << text;
-        return IDOK;
-    }, false));
+    bool runs = false;
+    const QStringList told = TakeJobTold(lock, shared, runs);
+    ASSERT_TRUE(runs);
     EXPECT_EQ(told, QStringList{CJobLock::NoLocksText(shared)});
     EXPECT_TRUE(lock.IsTaken());
     EXPECT_TRUE(QFile::exists(CJobLock::StatePathFor(shared)));
     lock.Release();
     EXPECT_FALSE(QFile::exists(CJobLock::StatePathFor(shared)));
+}
+
+// Where the kernel takes no lock, a folder may refuse one program a note beside the job and take
+// another's (a share read-only to one user): the first program's note stands in the state
+// folder. A living program's note there holds the job for a program of that state folder that
+// can write beside the job, as one beside it does; a gone program's note does not.
+TEST_F(JobLockTest, WhereTheKernelTakesNoLockALivingProgramsNoteInTheStateFolderHoldsTheJob)
+{
+    gf_SetFileLockCall(NoFlock);
+    const QString state = CJobLock::StatePathFor(job);
+    ASSERT_FALSE(state.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(state).absolutePath()));
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    while (!OtherProgramLock(other.processId()).contains("\nsleep\n"))
+        QThread::msleep(5);
+    {
+        QFile f(state);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(OtherProgramLock(other.processId())), OtherProgramLock(other.processId()).size());
+    }
+    CJobLock lock;
+    EXPECT_EQ(lock.Take(job), CJobLock::HELD_ELSEWHERE);
+    EXPECT_FALSE(lock.IsTaken());
+    EXPECT_FALSE(QFile::exists(CJobLock::PathFor(job)));
+    bool runs = true;
+    EXPECT_EQ(TakeJobTold(lock, job, runs), QStringList{CJobLock::HeldElsewhereText(job)});
+    EXPECT_FALSE(runs);
+
+    other.kill();
+    other.waitForFinished();
+    EXPECT_EQ(lock.Take(job), CJobLock::TAKEN);
+    EXPECT_TRUE(QFile::exists(CJobLock::PathFor(job)));
+}
+
+// Where the kernel takes no lock, the document's hold of a job (values its runs used that the
+// file does not hold yet) is noted beside the job as a run's lock is: another program does not
+// take the job while it stands, nor once a run on the held job ended; it takes it once the
+// document lets go.
+TEST_F(JobLockTest, WhereTheKernelTakesNoLockTheDocumentsHoldKeepsOtherProgramsOff)
+{
+    gf_SetFileLockCall(NoFlock);
+    QProcess taker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOLVEX_JOBLOCK_TAKER"), job);
+    taker.setProcessEnvironment(env);
+    taker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=JobLockTest.Taker")});
+    ASSERT_TRUE(taker.waitForStarted());
+    int round = 0;
+    // What the other program says when it takes the job now, then lets go.
+    const auto takes = [&] {
+        const QString go = workDir.filePath(QStringLiteral("go%1").arg(++round));
+        taker.write("take " + QFile::encodeName(go) + '\n');
+        QByteArray said;
+        for (int lines = 0; lines < 2;) {
+            while (!taker.canReadLine())
+                if (!taker.waitForReadyRead(30000))
+                    return QByteArray("none");
+            if (const QByteArray line = taker.readLine().trimmed(); line.startsWith("SAID ")) {
+                said = line.mid(5);
+                if (++lines == 1)
+                    EXPECT_TRUE(workDir.writeFile(QFileInfo(go).fileName(), ""));
+            }
+        }
+        taker.write("release\n");
+        while (!taker.canReadLine())
+            if (!taker.waitForReadyRead(30000))
+                break;
+        taker.readLine();
+        return said;
+    };
+    ASSERT_TRUE(gf_HoldDocumentJob(job));
+    EXPECT_TRUE(QFile::exists(CJobLock::PathFor(job)));
+    EXPECT_EQ(takes(), QByteArray("HELD"));
+    {
+        CJobLock run;
+        EXPECT_EQ(run.Take(job), CJobLock::TAKEN);
+        EXPECT_EQ(takes(), QByteArray("HELD"));
+    }
+    EXPECT_TRUE(QFile::exists(CJobLock::PathFor(job)));
+    EXPECT_EQ(takes(), QByteArray("HELD"));
+    gf_LetGoOfDocumentJob();
+    EXPECT_FALSE(QFile::exists(CJobLock::PathFor(job)));
+    EXPECT_EQ(takes(), QByteArray("TAKEN"));
+    taker.closeWriteChannel();
+    taker.waitForFinished();
 }
 
 // A save keeps the job from other programs until its new file stands in the job's place: at its
