@@ -336,11 +336,6 @@ QString DocFile(const QString& path)
     return gf_JobPath(path);
 }
 
-QString FileId(const QString& path)
-{
-    return gf_JobFileId(path);
-}
-
 // Contents of the job's file a run's record takes on from the records its run carries on.
 constexpr size_t MAX_CARRIED_HASHES = 16;
 
@@ -357,7 +352,7 @@ struct Kept
     // The run began with no file where its job's stood: the job's file moved away (renamed), and
     // a file written at its old place is not it.
     bool jobMoved = false;
-    // The job's file as the kernel knew it (FileId; empty: not known).
+    // The job's file as the kernel knew it (gf_JobFileId; empty: not known).
     QString docId;
 
     // Whether the file at docPath (fileId: as it stood before a save wrote it, or as this program
@@ -438,7 +433,7 @@ struct LeftOnDoc : CFennix::Session
         QByteArray hash;
     } moved;
     // The operator's save under way writes where the document's file no longer stands; the
-    // file it writes over, as it stood (FileId; empty: none).
+    // file it writes over, as it stood (gf_JobFileId; empty: none).
     QString savingAway, savingId;
     // ...to a file it was neither opened from nor saved to (a Save As).
     bool savingElsewhere = false;
@@ -1015,9 +1010,9 @@ bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob)
     const std::vector<UsedRange> ranges = UsedRanges(left);
     // Saved under the name the job's file was renamed to, the job is that file now: the name the
     // record knows stands no more, and a hard link the save split from it is told by that file.
-    const bool savedRenamed = !savedJob.isEmpty() && FileId(left.docPath).isEmpty();
+    const bool savedRenamed = !savedJob.isEmpty() && gf_JobFileId(left.docPath).isEmpty();
     const QString job = savedRenamed ? DocFile(savedJob) : left.docPath;
-    UsedNote note{left.key, left.began, job, FileId(job), UsedValues(left, ranges),
+    UsedNote note{left.key, left.began, job, gf_JobFileId(job), UsedValues(left, ranges),
                   RangesText(ranges, left.refused), false, false, {}};
     // The job's file holds them as the record goes: any other content it knew, put back there,
     // holds them not.
@@ -1128,12 +1123,12 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
     LeftOnDoc* on = LeftOn(doc, false);
     if (!on || docPath.isEmpty() || on->OriginHash(docPath).isEmpty())
         return QString();
-    const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_NotedFileId(docPath);
+    const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_JobFileId(docPath, IdOf::FILE_OPENED);
     // Another file put in its place, which no save made of it, shows nothing of those runs. What
     // is no plain file (a folder) is no version of the job, and says nothing of them.
     if (QFileInfo::exists(docPath)) {
-        const QString now = FileId(docPath);
-        if (!QFileInfo(docPath).isFile() || noted.isEmpty() || now.isEmpty() || now == noted
+        const QString now = gf_JobFileId(docPath);
+        if (!QFileInfo(docPath).isFile() || noted.isEmpty() || now.isEmpty() || gf_IsSameFile(now, noted)
             || gf_SavesFollow(now, noted, {folder}))
             return QString();
     }
@@ -1662,7 +1657,7 @@ QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& d
     auto kept = [doc, &docPath](const QString& at) {
         CRunRecord::Left left;
         const Kept* k = CRunRecord::Read(at, left, false) ? KeptAt(doc, at, left.key) : nullptr;
-        return k && !k->jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath, gf_NotedFileId(docPath)));
+        return k && !k->jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath, gf_JobFileId(docPath, IdOf::FILE_OPENED)));
     };
     for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !kept(path) && n < 1000; ++n)
         path = base.chopped(4) + QStringLiteral(".%1.run").arg(n);
@@ -1716,12 +1711,8 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
     m_strFallback = fallback == path ? QString() : fallback;
     m_strDocPath = docPath.isEmpty() ? QString() : DocFile(docPath);
     // A file renamed since it was opened is still the job's: it is known by what it was then.
-    m_strDocId = FileId(m_strDocPath);
-    m_bJobMoved = false;
-    if (m_strDocId.isEmpty() && !docPath.isEmpty()) {
-        m_strDocId = gf_NotedFileId(docPath);
-        m_bJobMoved = !m_strDocId.isEmpty();
-    }
+    m_strDocId = docPath.isEmpty() ? QString() : gf_JobFileId(docPath, IdOf::THERE_OR_OPENED);
+    m_bJobMoved = !m_strDocId.isEmpty() && gf_JobFileId(m_strDocPath).isEmpty();
     m_bSavesEachPart = savesEachPart;
     m_nBegan = QDateTime::currentMSecsSinceEpoch();
     m_pDoc = nullptr;
@@ -1754,10 +1745,7 @@ bool NoteAutosave(const CFennix* doc, const QString& job, const QByteArray& hash
         return true;
     // The job's file renamed away since the document was opened from it or saved to it is known
     // by what it was then: a run on it is of this autosave's job.
-    QString id = FileId(job);
-    if (id.isEmpty())
-        id = gf_NotedFileId(job);
-    Autosaved note{DocFile(job), id, FileClockNs(), {}};
+    Autosaved note{DocFile(job), gf_JobFileId(job, IdOf::THERE_OR_OPENED), FileClockNs(), {}};
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Kept& k : on->kept)
             note.held.insert(k.key);
@@ -1919,7 +1907,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
 
 void CRunRecord::FollowFile(const QString& was, const QString& now)
 {
-    if (!was.isEmpty() && m_strDocId == was)
+    if (gf_IsSameFile(was, m_strDocId))
         m_strDocId = now;
 }
 
@@ -2107,7 +2095,7 @@ bool CRunRecord::WriteFirst()
     if (LeftOnDoc* left = LeftOn(m_pDoc, false)) {
         left->pending.clear();
         for (auto k = left->kept.begin(); k != left->kept.end();) {
-            if (!m_strDocPath.isEmpty() && !k->IsOfJob(m_strDocPath, gf_NotedFileId(m_strDocPath))) {
+            if (!m_strDocPath.isEmpty() && !k->IsOfJob(m_strDocPath, gf_JobFileId(m_strDocPath, IdOf::FILE_OPENED))) {
                 ++k;
                 continue;
             }
@@ -2116,7 +2104,7 @@ bool CRunRecord::WriteFirst()
             k = left->kept.erase(k);
         }
         for (const Kept& k : left->refusedRecords)
-            if (k.path != m_strPath && (m_strDocPath.isEmpty() || k.IsOfJob(m_strDocPath, gf_NotedFileId(m_strDocPath))))
+            if (k.path != m_strPath && (m_strDocPath.isEmpty() || k.IsOfJob(m_strDocPath, gf_JobFileId(m_strDocPath, IdOf::FILE_OPENED))))
                 RemoveRecord(k.path, k.key);
         left->refusedRecords.clear();
     }
@@ -2338,7 +2326,7 @@ namespace {
 
 // doc was saved to docPath, now of content hash: what it refused that no run's record carries
 // yet, and what runs on the files it came from used, are noted for that file.
-// A save wrote the file now (FileId) over the one that stood there (savedOver): the records of
+// A save wrote the file now (gf_JobFileId) over the one that stood there (savedOver): the records of
 // that file's job, and the run under way, know the job's file as the new one.
 void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now, const QString& path)
 {
@@ -2347,7 +2335,7 @@ void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now, con
     NoteFollows(savedOver, now, QFileInfo(path).absolutePath());
     for (std::vector<Kept>* list : {&on.kept, &on.refusedRecords})
         for (Kept& k : *list)
-            if (k.docId == savedOver)
+            if (gf_IsSameFile(savedOver, k.docId))
                 k.docId = now;
     if (g_pRecording)
         g_pRecording->FollowFile(savedOver, now);
@@ -2396,7 +2384,7 @@ void KnowWentOn(const Kept& at, const QByteArray& hash)
     AppendEntry(at.path, runbytes::Entry(runbytes::ENTRY_WENTON, hash));
 }
 
-// savedOver: the file the save wrote over, as it stood (FileId; empty: none, or not known).
+// savedOver: the file the save wrote over, as it stood (gf_JobFileId; empty: none, or not known).
 // The notes a save of docPath as hash leaves: written before the file holds that content
 // (before), or after, when the job's own file is known by what it is now.
 void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash,
@@ -2415,7 +2403,7 @@ void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, 
         if (before && ofJob)
             continue;
         UsedNote note = p.note;
-        note.jobId = ofJob ? FileId(docPath) : QString();
+        note.jobId = ofJob ? gf_JobFileId(docPath) : QString();
         usednotes::WriteSaved(hash, note, QFileInfo(docPath).absolutePath());
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
@@ -2465,7 +2453,7 @@ void RecordsKnowSaved(const CFennix* doc, const QString& path, const QByteArray&
     // values, and so does the run that carries them on.
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Kept& k : on->kept)
-            if (k.IsOfJob(path, FileId(path)))
+            if (k.IsOfJob(path, gf_JobFileId(path)))
                 KnowSaved(k, hash, false);
 }
 
@@ -2476,7 +2464,7 @@ void KnowFileTheRunWrote(const Found& f, const QString& docPath)
 {
     if (f.match != MATCH_KNOWN || docPath.isEmpty() || f.left.docId.isEmpty() || DocFile(docPath) != DocFile(f.left.docPath))
         return;
-    const QString now = FileId(docPath);
+    const QString now = gf_JobFileId(docPath);
     const QStringList dirs = FollowsDirs({QFileInfo(docPath).absolutePath(), QFileInfo(f.left.docPath).absolutePath()});
     if (now.isEmpty() || FollowsIn(now, f.left.docId, dirs) || FollowsIn(f.left.docId, now, dirs))
         return;
@@ -2634,7 +2622,7 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || path.isEmpty())
         return;
-    FollowSave(*left, savedOver, FileId(path), path);
+    FollowSave(*left, savedOver, gf_JobFileId(path), path);
     if (!movedId.isEmpty())
         left->moved = {DocFile(path), movedId, left->OriginHash(path)};
     const QByteArray hash = gf_ContentHash(data);
@@ -2659,14 +2647,14 @@ void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& d
     const bool renamedOrigin =
         !origin && !savedOver.isEmpty()
         && std::any_of(left->origins.begin(), left->origins.end(), [&savedOver, &path](const auto& o) {
-               const QString noted = gf_NotedFileId(o.first);
-               return noted == savedOver
+               const QString noted = gf_JobFileId(o.first, IdOf::FILE_OPENED);
+               return gf_IsSameFile(noted, savedOver)
                       || (!noted.isEmpty()
                           && gf_OfOneFile(savedOver, noted, {QFileInfo(o.first).absolutePath(), QFileInfo(path).absolutePath()}));
            });
     if (!origin && !renamedOrigin)
         return;
-    FollowSave(*left, savedOver, FileId(path), path);
+    FollowSave(*left, savedOver, gf_JobFileId(path), path);
     if (origin)
         left->Origin(path, gf_ContentHash(data));
 }
@@ -2705,14 +2693,14 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
     // Gone from its path, it was renamed (or deleted); one put over it by another's save is
     // the job's file as saved since.
     left->savingAway = gf_NotedFileLeftPath(path) ? DocFile(path) : QString();
-    left->savingId = FileId(path);
+    left->savingId = gf_JobFileId(path);
     left->savingElsewhere = left->OriginHash(path).isEmpty();
 }
 
 QString gf_SavedOnFile(const QString& docPath)
 {
-    const QString noted = gf_NotedFileId(docPath);
-    if (noted.isEmpty() || docPath.isEmpty() || QFileInfo::exists(docPath))
+    const QString noted = gf_JobFileId(docPath, IdOf::OPENED_GONE);
+    if (noted.isEmpty() || docPath.isEmpty())
         return QString();
     const QString folder = QFileInfo(docPath).absolutePath();
     // The files the one noted became, oldest first.
@@ -2733,7 +2721,7 @@ QString gf_SavedOnFile(const QString& docPath)
             continue;
         // How many saves after the one noted the file is: by the saves it followed, or by the
         // earlier programs' notes of what followed what.
-        const QString id = FileId(at);
+        const QString id = gf_JobFileId(at);
         const qsizetype place = std::max(Ancestors(id, dirs).indexOf(noted), chain.indexOf(id));
         if (place > newest) {
             newest = place;
@@ -2789,7 +2777,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || docPath.isEmpty())
         return;
-    const QString savedOver = std::exchange(left->savingId, QString()), fileNow = FileId(docPath);
+    const QString savedOver = std::exchange(left->savingId, QString()), fileNow = gf_JobFileId(docPath);
     FollowSave(*left, savedOver, fileNow, docPath);
     // The job's file was renamed away before this save: the file it wrote is another, and the
     // records of that job stay for the file that moved.

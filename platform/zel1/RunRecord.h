@@ -309,7 +309,7 @@ public:
     // The document is about to be saved to path with data: known before the file holds it, so
     // that a death between the two finds a file the record knows.
     void Saving(const QString& path, const QByteArray& data);
-    // A save wrote the file now (FileId) over was: where was is the run's job's file, now is.
+    // A save wrote the file now (gf_JobFileId) over was: where was is the run's job's file, now is.
     void FollowFile(const QString& was, const QString& now);
 
     // Reads a record; false when there is none or it is not one of ours. Without withCopy the
@@ -428,10 +428,10 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath);
 // file's content, which carries them (gf_LeftRunsSaved does this for the operator's saves).
 // movedId: the file that stood at path when the document was opened from it or saved to it
 // last (gf_NotedFileId) where none stood there as this save began (renamed away); empty else.
-// savedOver: the file the save wrote over, as it stood (FileId; empty: none).
+// savedOver: the file the save wrote over, as it stood (gf_JobFileId; empty: none).
 void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId,
                           const QString& savedOver);
-// doc is about to be saved to path with data (savedOver: the file there now, FileId), after a part
+// doc is about to be saved to path with data (savedOver: the file there now, gf_JobFileId), after a part
 // or at a reset of the count (partSave), or otherwise: the notes of what it refused that such a
 // save leaves stand for that content before the file holds it, so that a death between the two
 // loses none of them. Where the file at path holds what doc was opened from or saved as, the
@@ -439,7 +439,7 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
 // start).
 void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
                        bool partSave);
-// doc's picked objects were saved to path with data (savedOver: the file there before, FileId):
+// doc's picked objects were saved to path with data (savedOver: the file there before, gf_JobFileId):
 // where path is a file doc was opened from or saved to, the job's file had that content, which
 // the next run on doc carries as one its file held before it (a hard link may keep it).
 void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver);
