@@ -1,7 +1,7 @@
 #pragma once
 
 // Which file is a job's, answered once. A job's file is named by one path form (gf_JobPath) and
-// known by the kernel's identity of it (gf_FileIdentity: device, inode and when it was made),
+// known by the kernel's identity of it (gf_JobFileId: device, inode and when it was made),
 // which a rename or a move within its file system keeps and a copy does not. Each answer below
 // says what it answers; where two callers need different answers, each has its own, and says
 // why. None of them reads a file's content: a record that knows the content of a file is the

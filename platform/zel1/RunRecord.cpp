@@ -728,10 +728,17 @@ QByteArray ReadCopy(const QString& recordPath, const QString& name, quint32 size
 
 bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob = QString());
 
-// The record of the run key at path goes with its copy; one another run wrote there since stays.
-// False when it stays: what it knew is not noted (a full disk), and only the record holds it.
-// savedJob: the job's file whose save ended it.
-bool RemoveRecord(const QString& path, const QByteArray& key, const QString& savedJob = QString())
+// How a record goes: taken away with its copy, or written over by the record the caller puts in
+// its place (which takes its copy away once it stands).
+enum class RecordWay { REMOVED, WRITTEN_OVER };
+
+// The one way the record of the run key at path goes: the notes of its values first, and the
+// record only once they stand. False when it stays: what it knew is not noted (a full disk), and
+// only the record holds it; the caller keeps it, or leaves it to be found at the next start. One
+// another run wrote there since stays, and is none of this. savedJob: the job's file whose save
+// ended it.
+bool RemoveRecord(const QString& path, const QByteArray& key, const QString& savedJob = QString(),
+                  RecordWay way = RecordWay::REMOVED)
 {
     CRunRecord::Left left;
     const bool read = CRunRecord::Read(path, left, false);
@@ -739,6 +746,8 @@ bool RemoveRecord(const QString& path, const QByteArray& key, const QString& sav
         return true;
     if (read && !NoteEnded(left, savedJob))
         return false;
+    if (way == RecordWay::WRITTEN_OVER)
+        return true;
     if (!g_pDisk->Remove(path) && QFileInfo::exists(path))
         Retire(key);
     g_pDisk->Remove(PointerFor(path));
@@ -1645,6 +1654,16 @@ std::vector<QByteArray> KnownOnDoc(const LeftOnDoc& on)
     return out;
 }
 
+// A name beside the record at path where no file stands: every record in its folder is read at
+// the next start, whatever its name.
+QString FreePathBeside(const QString& path)
+{
+    for (int n = 2; n < 1000; ++n)
+        if (const QString at = path.chopped(4) + QStringLiteral(".%1.run").arg(n); !QFileInfo(at).exists() && !QFileInfo(at).isSymLink())
+            return at;
+    return path;
+}
+
 // A record free for a run on doc: base, unless another run's record the document has not
 // taken in stands there, then a numbered name beside it.
 QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& docPath)
@@ -2057,9 +2076,17 @@ bool CRunRecord::WriteFirst()
             m_nCopyCrc = gf_Crc32(m_copy.constData(), m_copy.size());
         }
     }
-    // A record this run replaces at its place leaves its note, as one removed does.
-    if (Left before; Read(m_strPath, before, false) && KeptAt(m_pDoc, m_strPath, before.key))
-        NoteEnded(before);
+    // A record this run replaces at its place goes as one removed does, its notes first. Where
+    // they cannot be written it stays, and this one stands beside it with a copy named so.
+    if (Left before; Read(m_strPath, before, false) && KeptAt(m_pDoc, m_strPath, before.key)
+        && !RemoveRecord(m_strPath, before.key, QString(), RecordWay::WRITTEN_OVER)) {
+        if (const QString beside = FreePathBeside(m_strPath); beside != m_strPath) {
+            if (!m_strCopyName.isEmpty())
+                g_pDisk->Remove(folder.filePath(m_strCopyName));
+            m_strPath = beside;
+            return WriteFirst();
+        }
+    }
     // Where it stands, for a copy or a renamed file of the document, or a start without one, to
     // find it: noted first, or a death between the two leaves a record only its document finds.
     if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir()))
@@ -2099,14 +2126,19 @@ bool CRunRecord::WriteFirst()
                 ++k;
                 continue;
             }
-            if (k->path != m_strPath)
-                RemoveRecord(k->path, k->key);
-            k = left->kept.erase(k);
+            // One whose notes cannot be written stays the document's, for its next save to end.
+            if (k->path != m_strPath && !RemoveRecord(k->path, k->key))
+                ++k;
+            else
+                k = left->kept.erase(k);
         }
-        for (const Kept& k : left->refusedRecords)
-            if (k.path != m_strPath && (m_strDocPath.isEmpty() || k.IsOfJob(m_strDocPath, gf_JobFileId(m_strDocPath, IdOf::FILE_OPENED))))
-                RemoveRecord(k.path, k.key);
-        left->refusedRecords.clear();
+        for (auto k = left->refusedRecords.begin(); k != left->refusedRecords.end();) {
+            if (k->path != m_strPath && (m_strDocPath.isEmpty() || k->IsOfJob(m_strDocPath, gf_JobFileId(m_strDocPath, IdOf::FILE_OPENED)))
+                && !RemoveRecord(k->path, k->key))
+                ++k;
+            else
+                k = left->refusedRecords.erase(k);
+        }
     }
     return m_fd >= 0;
 }
