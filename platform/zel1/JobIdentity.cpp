@@ -32,14 +32,31 @@ QString gf_RecordBesidePath(const QString& docPath)
     return gf_JobPath(docPath) + QStringLiteral(".run");
 }
 
-QString gf_JobFileId(const QString& path)
+QString gf_JobFileId(const QString& path, IdOf of)
 {
-    return gf_FileIdentity(path);
+    switch (of) {
+    case IdOf::FILE_THERE:
+        return gf_FileIdentity(path);
+    case IdOf::FILE_OPENED:
+        return gf_NotedFileId(path);
+    case IdOf::THERE_OR_OPENED:
+        if (const QString there = gf_FileIdentity(path); !there.isEmpty())
+            return there;
+        return gf_NotedFileId(path);
+    case IdOf::OPENED_GONE:
+        return QFileInfo::exists(path) ? QString() : gf_NotedFileId(path);
+    }
+    return QString();
+}
+
+bool gf_IsSameFile(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a == b;
 }
 
 bool gf_IsFileKnownAs(const QString& path, const QString& id)
 {
-    return !id.isEmpty() && gf_FileIdentity(path) == id;
+    return gf_IsSameFile(gf_JobFileId(path), id);
 }
 
 QString gf_FileInFolderKnownAs(const QString& folder, const QString& id)
@@ -53,17 +70,7 @@ QString gf_FileInFolderKnownAs(const QString& folder, const QString& id)
 
 bool gf_NotedFileLeftPath(const QString& path)
 {
-    return !QFileInfo::exists(path) && !gf_NotedFileId(path).isEmpty();
-}
-
-QString gf_FileIdAtOrNoted(const QString& path)
-{
-    return QFileInfo::exists(path) ? gf_FileIdentity(path) : gf_NotedFileId(path);
-}
-
-QString gf_MovedFileId(const QString& path)
-{
-    return QFileInfo::exists(path) ? QString() : gf_NotedFileId(path);
+    return !gf_JobFileId(path, IdOf::OPENED_GONE).isEmpty();
 }
 
 bool gf_RecordNamesDocument(const CRunRecord::Left& left, const QString& docPath, const QString& recordPath,
@@ -76,7 +83,7 @@ bool gf_RecordNamesDocument(const CRunRecord::Left& left, const QString& docPath
         return true;
     // A file renamed since the program opened it is known by what it was then; a save of either
     // made the other of it.
-    const QString id = QFileInfo::exists(now) ? gf_JobFileId(now) : gf_NotedFileId(docPath);
+    const QString id = QFileInfo::exists(now) ? gf_JobFileId(now) : gf_JobFileId(docPath, IdOf::FILE_OPENED);
     const QStringList folders{QFileInfo(now).absolutePath(), QFileInfo(left.docPath).absolutePath()};
     if (!left.docId.isEmpty() && (gf_SavesFollow(id, left.docId, folders) || gf_SavesFollow(left.docId, id, folders)))
         return true;
@@ -96,7 +103,7 @@ bool gf_IsJobsOwnFile(const QString& job, bool jobMoved, const QString& docId, c
     if (job.isEmpty() || gf_JobPath(job) == gf_JobPath(docPath))
         return true;
     return !QFileInfo::exists(job)
-           && (docId.isEmpty() || docId == fileId
+           && (docId.isEmpty() || gf_IsSameFile(docId, fileId)
                || (!fileId.isEmpty()
                    && gf_SavesFollow(fileId, docId, {QFileInfo(docPath).absolutePath(), QFileInfo(job).absolutePath()})));
 }

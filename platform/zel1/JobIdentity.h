@@ -1,7 +1,7 @@
 #pragma once
 
 // Which file is a job's, answered once. A job's file is named by one path form (gf_JobPath) and
-// known by the kernel's identity of it (gf_FileIdentity: device, inode and when it was made),
+// known by the kernel's identity of it (gf_JobFileId: device, inode and when it was made),
 // which a rename or a move within its file system keeps and a copy does not. Each answer below
 // says what it answers; where two callers need different answers, each has its own, and says
 // why. None of them reads a file's content: a record that knows the content of a file is the
@@ -24,21 +24,26 @@ QString gf_PathAsSpelt(const QString& path);
 // Where the record of a run on the job at docPath stands beside it.
 QString gf_RecordBesidePath(const QString& docPath);
 
-// The kernel's identity of the file at path (empty: none there).
-QString gf_JobFileId(const QString& path);
-// Whether the file at path is the one known as id (an empty id is no file's).
+// A file's identity, answered here only: the kernel's device and inode, and when the file was
+// made (its birth time, or the inode's generation where the file system keeps no birth times),
+// which a rename or a move within its file system keeps and a copy does not. Which file of a
+// path is asked:
+enum class IdOf {
+    FILE_THERE,       // the file at the path now (empty: none there)
+    FILE_OPENED,      // the file this program last opened or saved at the path (empty: never)
+    THERE_OR_OPENED,  // the one there now, else the one opened there
+    OPENED_GONE       // the one opened there, where nothing stands at the path now (renamed away)
+};
+QString gf_JobFileId(const QString& path, IdOf of = IdOf::FILE_THERE);
+// Whether the identities a and b are one file (an empty one is no file's).
+bool gf_IsSameFile(const QString& a, const QString& b);
+// Whether the file at path is the one known as id.
 bool gf_IsFileKnownAs(const QString& path, const QString& id);
 // The plain file in folder known as id, links not followed (empty: none).
 QString gf_FileInFolderKnownAs(const QString& folder, const QString& id);
 // The file this program last opened or saved at path is gone from there (renamed, moved or
 // removed), and nothing stands there now.
 bool gf_NotedFileLeftPath(const QString& path);
-// The identity of the file at path: the one there now, else the one this program last opened
-// or saved there (empty: neither).
-QString gf_FileIdAtOrNoted(const QString& path);
-// The identity of the file this program last opened or saved at path where nothing stands there
-// now (renamed away); empty where a file stands there, or none was noted.
-QString gf_MovedFileId(const QString& path);
 
 // Whether the file known as id is the one known as was, or what saves of any program made of it
 // (followed through the notes of saves in the state folder and in folders' shared notes).

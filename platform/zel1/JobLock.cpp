@@ -84,7 +84,7 @@ std::vector<const CJobLock*>& RunLocks()
 // lock of a run marking it says (empty: no run holds it).
 QString RunJobFileNow(const QString& path)
 {
-    const QString noted = gf_NotedFileId(path);
+    const QString noted = gf_JobFileId(path, IdOf::FILE_OPENED);
     for (const CJobLock* lock : noted.isEmpty() ? std::vector<const CJobLock*>() : RunLocks())
         if (const QString now = lock->FileNow(); !now.isEmpty() && gf_IsFileKnownAs(now, noted))
             return now;
@@ -582,7 +582,7 @@ QString SplitNameHeldElsewhere(const QString& docPath)
         const QString other = gf_JobFileId(path);
         // Only a name of the job is asked for its lock: asking opens the file for writing, which
         // sync tools and other clients see as a write.
-        if (!other.isEmpty() && other != id && gf_OfOneFile(other, id, {dir.path()}) && gf_FileLockedElsewhere(path))
+        if (!other.isEmpty() && !gf_IsSameFile(other, id) && gf_OfOneFile(other, id, {dir.path()}) && gf_FileLockedElsewhere(path))
             return path;
     }
     return QString();

@@ -55,7 +55,7 @@ int gf_SaveJob(const JobSave& save, const CEntity** refused)
     CFennix* doc = gf_GetFennix();
     // What stood at path as the save began: the file it writes over, and for a save during a
     // run, the job's file that left path meanwhile.
-    const QString movedId = unasked ? gf_MovedFileId(path) : QString();
+    const QString movedId = unasked ? gf_JobFileId(path, IdOf::OPENED_GONE) : QString();
     const QString savedOver = gf_JobFileId(path);
     if (save.kind == JobSaveKind::Operator)
         gf_LeftRunsSaving(doc, path);

@@ -336,11 +336,6 @@ QString DocFile(const QString& path)
     return gf_JobPath(path);
 }
 
-QString FileId(const QString& path)
-{
-    return gf_JobFileId(path);
-}
-
 // Contents of the job's file a run's record takes on from the records its run carries on.
 constexpr size_t MAX_CARRIED_HASHES = 16;
 
@@ -357,7 +352,7 @@ struct Kept
     // The run began with no file where its job's stood: the job's file moved away (renamed), and
     // a file written at its old place is not it.
     bool jobMoved = false;
-    // The job's file as the kernel knew it (FileId; empty: not known).
+    // The job's file as the kernel knew it (gf_JobFileId; empty: not known).
     QString docId;
 
     // Whether the file at docPath (fileId: as it stood before a save wrote it, or as this program
@@ -438,7 +433,7 @@ struct LeftOnDoc : CFennix::Session
         QByteArray hash;
     } moved;
     // The operator's save under way writes where the document's file no longer stands; the
-    // file it writes over, as it stood (FileId; empty: none).
+    // file it writes over, as it stood (gf_JobFileId; empty: none).
     QString savingAway, savingId;
     // ...to a file it was neither opened from nor saved to (a Save As).
     bool savingElsewhere = false;
@@ -736,10 +731,17 @@ QByteArray ReadCopy(const QString& recordPath, const QString& name, quint32 size
 
 bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob = QString());
 
-// The record of the run key at path goes with its copy; one another run wrote there since stays.
-// False when it stays: what it knew is not noted (a full disk), and only the record holds it.
-// savedJob: the job's file whose save ended it.
-bool RemoveRecord(const QString& path, const QByteArray& key, const QString& savedJob = QString())
+// How a record goes: taken away with its copy, or written over by the record the caller puts in
+// its place (which takes its copy away once it stands).
+enum class RecordWay { REMOVED, WRITTEN_OVER };
+
+// The one way the record of the run key at path goes: the notes of its values first, and the
+// record only once they stand. False when it stays: what it knew is not noted (a full disk), and
+// only the record holds it; the caller keeps it, or leaves it to be found at the next start. One
+// another run wrote there since stays, and is none of this. savedJob: the job's file whose save
+// ended it.
+bool RemoveRecord(const QString& path, const QByteArray& key, const QString& savedJob = QString(),
+                  RecordWay way = RecordWay::REMOVED)
 {
     CRunRecord::Left left;
     const bool read = CRunRecord::Read(path, left, false);
@@ -747,6 +749,8 @@ bool RemoveRecord(const QString& path, const QByteArray& key, const QString& sav
         return true;
     if (read && !NoteEnded(left, savedJob))
         return false;
+    if (way == RecordWay::WRITTEN_OVER)
+        return true;
     if (!g_pDisk->Remove(path) && QFileInfo::exists(path))
         Retire(key);
     g_pDisk->Remove(PointerFor(path));
@@ -1018,9 +1022,9 @@ bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob)
     const std::vector<UsedRange> ranges = UsedRanges(left);
     // Saved under the name the job's file was renamed to, the job is that file now: the name the
     // record knows stands no more, and a hard link the save split from it is told by that file.
-    const bool savedRenamed = !savedJob.isEmpty() && FileId(left.docPath).isEmpty();
+    const bool savedRenamed = !savedJob.isEmpty() && gf_JobFileId(left.docPath).isEmpty();
     const QString job = savedRenamed ? DocFile(savedJob) : left.docPath;
-    UsedNote note{left.key, left.began, job, FileId(job), UsedValues(left, ranges),
+    UsedNote note{left.key, left.began, job, gf_JobFileId(job), UsedValues(left, ranges),
                   RangesText(ranges, left.refused), false, false, {}};
     // The job's file holds them as the record goes: any other content it knew, put back there,
     // holds them not.
@@ -1136,12 +1140,12 @@ QString gf_ValuesWentOnFromGoneFile(CFennix* doc, const QString& docPath)
     LeftOnDoc* on = LeftOn(doc, false);
     if (!on || docPath.isEmpty() || on->OriginHash(docPath).isEmpty())
         return QString();
-    const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_NotedFileId(docPath);
+    const QString folder = QFileInfo(docPath).absolutePath(), noted = gf_JobFileId(docPath, IdOf::FILE_OPENED);
     // Another file put in its place, which no save made of it, shows nothing of those runs. What
     // is no plain file (a folder) is no version of the job, and says nothing of them.
     if (QFileInfo::exists(docPath)) {
-        const QString now = FileId(docPath);
-        if (!QFileInfo(docPath).isFile() || noted.isEmpty() || now.isEmpty() || now == noted
+        const QString now = gf_JobFileId(docPath);
+        if (!QFileInfo(docPath).isFile() || noted.isEmpty() || now.isEmpty() || gf_IsSameFile(now, noted)
             || gf_SavesFollow(now, noted, {folder}))
             return QString();
     }
@@ -1705,6 +1709,16 @@ std::vector<QByteArray> KnownOnDoc(const LeftOnDoc& on)
     return out;
 }
 
+// A name beside the record at path where no file stands: every record in its folder is read at
+// the next start, whatever its name.
+QString FreePathBeside(const QString& path)
+{
+    for (int n = 2; n < 1000; ++n)
+        if (const QString at = path.chopped(4) + QStringLiteral(".%1.run").arg(n); !QFileInfo(at).exists() && !QFileInfo(at).isSymLink())
+            return at;
+    return path;
+}
+
 // A record free for a run on doc: base, unless another run's record the document has not
 // taken in stands there, then a numbered name beside it.
 QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& docPath)
@@ -1717,7 +1731,7 @@ QString FreeRecordPath(const QString& base, const CFennix* doc, const QString& d
     auto kept = [doc, &docPath](const QString& at) {
         CRunRecord::Left left;
         const Kept* k = CRunRecord::Read(at, left, false) ? KeptAt(doc, at, left.key) : nullptr;
-        return k && !k->jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath, gf_NotedFileId(docPath)));
+        return k && !k->jobMoved && (docPath.isEmpty() || k->IsOfJob(docPath, gf_JobFileId(docPath, IdOf::FILE_OPENED)));
     };
     for (int n = 2; QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() && !kept(path) && n < 1000; ++n)
         path = base.chopped(4) + QStringLiteral(".%1.run").arg(n);
@@ -1771,12 +1785,8 @@ void CRunRecord::Begin(const QString& path, const QString& docPath, bool savesEa
     m_strFallback = fallback == path ? QString() : fallback;
     m_strDocPath = docPath.isEmpty() ? QString() : DocFile(docPath);
     // A file renamed since it was opened is still the job's: it is known by what it was then.
-    m_strDocId = FileId(m_strDocPath);
-    m_bJobMoved = false;
-    if (m_strDocId.isEmpty() && !docPath.isEmpty()) {
-        m_strDocId = gf_NotedFileId(docPath);
-        m_bJobMoved = !m_strDocId.isEmpty();
-    }
+    m_strDocId = docPath.isEmpty() ? QString() : gf_JobFileId(docPath, IdOf::THERE_OR_OPENED);
+    m_bJobMoved = !m_strDocId.isEmpty() && gf_JobFileId(m_strDocPath).isEmpty();
     m_bSavesEachPart = savesEachPart;
     m_nBegan = QDateTime::currentMSecsSinceEpoch();
     m_pDoc = nullptr;
@@ -1809,10 +1819,7 @@ bool NoteAutosave(const CFennix* doc, const QString& job, const QByteArray& hash
         return true;
     // The job's file renamed away since the document was opened from it or saved to it is known
     // by what it was then: a run on it is of this autosave's job.
-    QString id = FileId(job);
-    if (id.isEmpty())
-        id = gf_NotedFileId(job);
-    Autosaved note{DocFile(job), id, FileClockNs(), {}};
+    Autosaved note{DocFile(job), gf_JobFileId(job, IdOf::THERE_OR_OPENED), FileClockNs(), {}};
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Kept& k : on->kept)
             note.held.insert(k.key);
@@ -1974,7 +1981,7 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
 
 void CRunRecord::FollowFile(const QString& was, const QString& now)
 {
-    if (!was.isEmpty() && m_strDocId == was)
+    if (gf_IsSameFile(was, m_strDocId))
         m_strDocId = now;
 }
 
@@ -2124,9 +2131,17 @@ bool CRunRecord::WriteFirst()
             m_nCopyCrc = gf_Crc32(m_copy.constData(), m_copy.size());
         }
     }
-    // A record this run replaces at its place leaves its note, as one removed does.
-    if (Left before; Read(m_strPath, before, false) && KeptAt(m_pDoc, m_strPath, before.key))
-        NoteEnded(before);
+    // A record this run replaces at its place goes as one removed does, its notes first. Where
+    // they cannot be written it stays, and this one stands beside it with a copy named so.
+    if (Left before; Read(m_strPath, before, false) && KeptAt(m_pDoc, m_strPath, before.key)
+        && !RemoveRecord(m_strPath, before.key, QString(), RecordWay::WRITTEN_OVER)) {
+        if (const QString beside = FreePathBeside(m_strPath); beside != m_strPath) {
+            if (!m_strCopyName.isEmpty())
+                g_pDisk->Remove(folder.filePath(m_strCopyName));
+            m_strPath = beside;
+            return WriteFirst();
+        }
+    }
     // Where it stands, for a copy or a renamed file of the document, or a start without one, to
     // find it: noted first, or a death between the two leaves a record only its document finds.
     if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir()))
@@ -2162,18 +2177,23 @@ bool CRunRecord::WriteFirst()
     if (LeftOnDoc* left = LeftOn(m_pDoc, false)) {
         left->pending.clear();
         for (auto k = left->kept.begin(); k != left->kept.end();) {
-            if (!m_strDocPath.isEmpty() && !k->IsOfJob(m_strDocPath, gf_NotedFileId(m_strDocPath))) {
+            if (!m_strDocPath.isEmpty() && !k->IsOfJob(m_strDocPath, gf_JobFileId(m_strDocPath, IdOf::FILE_OPENED))) {
                 ++k;
                 continue;
             }
-            if (k->path != m_strPath)
-                RemoveRecord(k->path, k->key);
-            k = left->kept.erase(k);
+            // One whose notes cannot be written stays the document's, for its next save to end.
+            if (k->path != m_strPath && !RemoveRecord(k->path, k->key))
+                ++k;
+            else
+                k = left->kept.erase(k);
         }
-        for (const Kept& k : left->refusedRecords)
-            if (k.path != m_strPath && (m_strDocPath.isEmpty() || k.IsOfJob(m_strDocPath, gf_NotedFileId(m_strDocPath))))
-                RemoveRecord(k.path, k.key);
-        left->refusedRecords.clear();
+        for (auto k = left->refusedRecords.begin(); k != left->refusedRecords.end();) {
+            if (k->path != m_strPath && (m_strDocPath.isEmpty() || k->IsOfJob(m_strDocPath, gf_JobFileId(m_strDocPath, IdOf::FILE_OPENED)))
+                && !RemoveRecord(k->path, k->key))
+                ++k;
+            else
+                k = left->refusedRecords.erase(k);
+        }
     }
     return m_fd >= 0;
 }
@@ -2393,7 +2413,7 @@ namespace {
 
 // doc was saved to docPath, now of content hash: what it refused that no run's record carries
 // yet, and what runs on the files it came from used, are noted for that file.
-// A save wrote the file now (FileId) over the one that stood there (savedOver): the records of
+// A save wrote the file now (gf_JobFileId) over the one that stood there (savedOver): the records of
 // that file's job, and the run under way, know the job's file as the new one.
 void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now, const QString& path)
 {
@@ -2402,7 +2422,7 @@ void FollowSave(LeftOnDoc& on, const QString& savedOver, const QString& now, con
     NoteFollows(savedOver, now, QFileInfo(path).absolutePath());
     for (std::vector<Kept>* list : {&on.kept, &on.refusedRecords})
         for (Kept& k : *list)
-            if (k.docId == savedOver)
+            if (gf_IsSameFile(savedOver, k.docId))
                 k.docId = now;
     if (g_pRecording)
         g_pRecording->FollowFile(savedOver, now);
@@ -2451,7 +2471,7 @@ void KnowWentOn(const Kept& at, const QByteArray& hash)
     AppendEntry(at.path, runbytes::Entry(runbytes::ENTRY_WENTON, hash));
 }
 
-// savedOver: the file the save wrote over, as it stood (FileId; empty: none, or not known).
+// savedOver: the file the save wrote over, as it stood (gf_JobFileId; empty: none, or not known).
 // The notes a save of docPath as hash leaves: written before the file holds that content
 // (before), or after, when the job's own file is known by what it is now.
 void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, const QByteArray& hash,
@@ -2470,7 +2490,7 @@ void WriteSavedNotes(const CFennix* doc, LeftOnDoc& on, const QString& docPath, 
         if (before && ofJob)
             continue;
         UsedNote note = p.note;
-        note.jobId = ofJob ? FileId(docPath) : QString();
+        note.jobId = ofJob ? gf_JobFileId(docPath) : QString();
         usednotes::WriteSaved(hash, note, QFileInfo(docPath).absolutePath());
     }
     for (const Found& f : FoundOnOrigins(on, doc, docPath, hash)) {
@@ -2520,7 +2540,7 @@ void RecordsKnowSaved(const CFennix* doc, const QString& path, const QByteArray&
     // values, and so does the run that carries them on.
     if (const LeftOnDoc* on = LeftOn(doc, false))
         for (const Kept& k : on->kept)
-            if (k.IsOfJob(path, FileId(path)))
+            if (k.IsOfJob(path, gf_JobFileId(path)))
                 KnowSaved(k, hash, false);
 }
 
@@ -2531,7 +2551,7 @@ void KnowFileTheRunWrote(const Found& f, const QString& docPath)
 {
     if (f.match != MATCH_KNOWN || docPath.isEmpty() || f.left.docId.isEmpty() || DocFile(docPath) != DocFile(f.left.docPath))
         return;
-    const QString now = FileId(docPath);
+    const QString now = gf_JobFileId(docPath);
     const QStringList dirs = FollowsDirs({QFileInfo(docPath).absolutePath(), QFileInfo(f.left.docPath).absolutePath()});
     if (now.isEmpty() || FollowsIn(now, f.left.docId, dirs) || FollowsIn(f.left.docId, now, dirs))
         return;
@@ -2689,7 +2709,7 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || path.isEmpty())
         return;
-    FollowSave(*left, savedOver, FileId(path), path);
+    FollowSave(*left, savedOver, gf_JobFileId(path), path);
     if (!movedId.isEmpty())
         left->moved = {DocFile(path), movedId, left->OriginHash(path)};
     const QByteArray hash = gf_ContentHash(data);
@@ -2714,14 +2734,14 @@ void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& d
     const bool renamedOrigin =
         !origin && !savedOver.isEmpty()
         && std::any_of(left->origins.begin(), left->origins.end(), [&savedOver, &path](const auto& o) {
-               const QString noted = gf_NotedFileId(o.first);
-               return noted == savedOver
+               const QString noted = gf_JobFileId(o.first, IdOf::FILE_OPENED);
+               return gf_IsSameFile(noted, savedOver)
                       || (!noted.isEmpty()
                           && gf_OfOneFile(savedOver, noted, {QFileInfo(o.first).absolutePath(), QFileInfo(path).absolutePath()}));
            });
     if (!origin && !renamedOrigin)
         return;
-    FollowSave(*left, savedOver, FileId(path), path);
+    FollowSave(*left, savedOver, gf_JobFileId(path), path);
     if (origin)
         left->Origin(path, gf_ContentHash(data));
 }
@@ -2760,7 +2780,7 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
     // Gone from its path, it was renamed (or deleted); one put over it by another's save is
     // the job's file as saved since.
     left->savingAway = gf_NotedFileLeftPath(path) ? DocFile(path) : QString();
-    left->savingId = FileId(path);
+    left->savingId = gf_JobFileId(path);
     left->savingElsewhere = left->OriginHash(path).isEmpty();
     if (left->origins.empty() && left->jobFile.isEmpty() && left->autosave.isEmpty() && !left->broughtBack
         && left->kept.empty())
@@ -2769,8 +2789,8 @@ void gf_LeftRunsSaving(CFennix* doc, const QString& path)
 
 QString gf_SavedOnFile(const QString& docPath)
 {
-    const QString noted = gf_NotedFileId(docPath);
-    if (noted.isEmpty() || docPath.isEmpty() || QFileInfo::exists(docPath))
+    const QString noted = gf_JobFileId(docPath, IdOf::OPENED_GONE);
+    if (noted.isEmpty() || docPath.isEmpty())
         return QString();
     const QString folder = QFileInfo(docPath).absolutePath();
     // The files the one noted became, oldest first.
@@ -2791,7 +2811,7 @@ QString gf_SavedOnFile(const QString& docPath)
             continue;
         // How many saves after the one noted the file is: by the saves it followed, or by the
         // earlier programs' notes of what followed what.
-        const QString id = FileId(at);
+        const QString id = gf_JobFileId(at);
         const qsizetype place = std::max(Ancestors(id, dirs).indexOf(noted), chain.indexOf(id));
         if (place > newest) {
             newest = place;
@@ -2847,7 +2867,7 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath)
     LeftOnDoc* left = LeftOn(doc, true);
     if (!left || docPath.isEmpty())
         return;
-    const QString savedOver = std::exchange(left->savingId, QString()), fileNow = FileId(docPath);
+    const QString savedOver = std::exchange(left->savingId, QString()), fileNow = gf_JobFileId(docPath);
     FollowSave(*left, savedOver, fileNow, docPath);
     // The job's file was renamed away before this save: the file it wrote is another, and the
     // records of that job stay for the file that moved.

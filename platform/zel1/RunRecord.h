@@ -113,23 +113,26 @@
 //                        document of a content it went on as keeps it as the one that took it in
 //                        did (its runs carry it), and it is neither taken back nor refused there
 //   taken, ended -> gone gf_LeftRunsSaved, when the job's file read back holds its values (End
-//                        calls it for the run's own part save), through RemoveRecord, and only
-//                        where that wrote its notes; WriteFirst of the next run on the job
+//                        calls it for the run's own part save); WriteFirst of the next run on
+//                        the job. Both through RemoveRecord, and only where it wrote the notes:
+//                        else the record stays taken, for the next save to end
 //   refused -> gone      WriteFirst of the next run on the job, which carries its values
-//                        (ENTRY_REFUSED); a refused record of another file's job is forgotten
-//                        by the document there, and its file stays for that file's own save
+//                        (ENTRY_REFUSED), through RemoveRecord; one whose notes cannot be written
+//                        stays refused. A refused record of another file's job is forgotten by
+//                        the document there, and its file stays for that file's own save
 //   none (End, no part sent)
 //                        End writes no record: what the document refused is noted by NoteSaved
 //                        for the job's file, where that file is still as the document saved it
-//   -> gone              through RemoveRecord: NoteEnded writes the notes first (a note that
-//                        cannot be written keeps the record), and a file that cannot be removed
-//                        is retired by its key (runstore::Retire, RunRecordStore.cpp). Every removal
+//   -> gone              only through RemoveRecord, the one way a record goes: NoteEnded writes
+//                        the notes first, and a note that cannot be written keeps the record (it
+//                        answers false; the caller keeps it taken or refused, and else it is
+//                        found as left at the next start). A file that cannot be removed is
+//                        retired by its key (runstore::Retire, RunRecordStore.cpp). Every removal
 //                        of a record's file or a store's goes through the records' disk
-//                        (CRunRecordDisk::Remove), as every write does. Two
-//                        exceptions in WriteFirst: a record at the run's own place goes by the
-//                        new record renamed over it, after NoteEnded, and the records of the
-//                        job the document kept go through RemoveRecord; in both WriteFirst goes
-//                        on where the note could not be written
+//                        (CRunRecordDisk::Remove), as every write does. A record at the run's
+//                        own place goes by the new record renamed over it (RecordWay::WRITTEN_OVER),
+//                        once RemoveRecord wrote its notes; where it could not, WriteFirst writes
+//                        the new record at a free name beside it (FreePathBeside) and it stays
 
 // The notes a record's values leave behind it are UsedNotes.h's: each an ended note
 // (RunRecordBytes.h) named "<content hash>.<key>" in the ended folders (runstore::EndedDirs: the
@@ -141,7 +144,7 @@
 // told of each: ReasonText).
 //   kind        writer (UsedNotes.cpp)  called by (RunRecord.cpp)        key
 //   ended       WriteEnded              NoteEnded, before a record goes  the run's
-//                                       (RemoveRecord, WriteFirst), one
+//                                       (RemoveRecord), one
 //                                       per content of the job's file it
 //                                       knew
 //   saved       WriteSaved              WriteSavedNotes (NoteSaved,      the run's, or its own
@@ -309,7 +312,7 @@ public:
     // The document is about to be saved to path with data: known before the file holds it, so
     // that a death between the two finds a file the record knows.
     void Saving(const QString& path, const QByteArray& data);
-    // A save wrote the file now (FileId) over was: where was is the run's job's file, now is.
+    // A save wrote the file now (gf_JobFileId) over was: where was is the run's job's file, now is.
     void FollowFile(const QString& was, const QString& now);
 
     // Reads a record; false when there is none or it is not one of ours. Without withCopy the
@@ -428,10 +431,10 @@ void gf_LeftRunsSaved(CFennix* doc, const QString& docPath);
 // file's content, which carries them (gf_LeftRunsSaved does this for the operator's saves).
 // movedId: the file that stood at path when the document was opened from it or saved to it
 // last (gf_NotedFileId) where none stood there as this save began (renamed away); empty else.
-// savedOver: the file the save wrote over, as it stood (FileId; empty: none).
+// savedOver: the file the save wrote over, as it stood (gf_JobFileId; empty: none).
 void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& movedId,
                           const QString& savedOver);
-// doc is about to be saved to path with data (savedOver: the file there now, FileId), after a part
+// doc is about to be saved to path with data (savedOver: the file there now, gf_JobFileId), after a part
 // or at a reset of the count (partSave), or otherwise: the notes of what it refused that such a
 // save leaves stand for that content before the file holds it, so that a death between the two
 // loses none of them. Where the file at path holds what doc was opened from or saved as, the
@@ -439,7 +442,7 @@ void gf_LeftRunsNoteSaved(CFennix* doc, const QString& path, const QByteArray& d
 // start).
 void gf_LeftRunsNoting(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver,
                        bool partSave);
-// doc's picked objects were saved to path with data (savedOver: the file there before, FileId):
+// doc's picked objects were saved to path with data (savedOver: the file there before, gf_JobFileId):
 // where path is a file doc was opened from or saved to, the job's file had that content, which
 // the next run on doc carries as one its file held before it (a hard link may keep it).
 void gf_LeftRunsPickSaved(CFennix* doc, const QString& path, const QByteArray& data, const QString& savedOver);

@@ -89,7 +89,7 @@ bool PruneNow(int& written)
 }
 
 // This program's saves write a new file in the place of the one saved over: which file
-// followed which, by their identities (FileId), so that a record naming the job's file as
+// followed which, by their identities (gf_JobFileId), so that a record naming the job's file as
 // another program's run knew it knows it after those saves and wherever it is renamed. Noted by
 // the file made: each file follows one, while one file may be followed by several (a save
 // through each name of a hard link), so the files a job's saves made form a tree. Notes of
@@ -207,7 +207,7 @@ QString NextFollow(const QString& was, const QStringList& dirs)
 bool ForwardReaches(QString was, const QString& id, const QStringList& dirs)
 {
     for (int step = 0; step < 64 && !was.isEmpty(); ++step) {
-        if (was == id)
+        if (gf_IsSameFile(was, id))
             return true;
         was = NextFollow(was, dirs);
     }

@@ -22,7 +22,7 @@
 //                stands beside its document.
 //   autosaved    "autosaved/<content hex>": an autosave's content as its job stood, the line
 //                AUTOSAVED_FORM, then four lines (UTF-8): the job's file (percent-encoded), that
-//                file as the kernel knew it (FileId), when it was made (ns since the epoch), the
+//                file as the kernel knew it (gf_JobFileId), when it was made (ns since the epoch), the
 //                keys (hex, comma-separated) of the records the document held then.
 //                MAX_AUTOSAVED newest. Earlier programs' notes lack the first line and hold the
 //                job's file as it is; they are still read.

@@ -29,11 +29,6 @@ QString DocFile(const QString& path)
     return gf_JobPath(path);
 }
 
-QString FileId(const QString& path)
-{
-    return gf_JobFileId(path);
-}
-
 // A note read at path, with its kind.
 Held Took(const QString& path, Note note, Reason reason)
 {
@@ -48,7 +43,7 @@ bool CopyMadeBetween(const QSet<QString>& folders, const QString& self, const QB
 }
 
 
-// Whether the file at docPath (FileId id, content hash) is the job's own file of a record that
+// Whether the file at docPath (gf_JobFileId id, content hash) is the job's own file of a record that
 // went, of a content it knew before the one that held its values then: put back since, or the
 // file a save wrote the job's anew in place of (a hard link keeps it). It holds none of the
 // values used after it.
@@ -71,7 +66,7 @@ bool EarlierVersionStands(const QSet<QString>& folders, const QString& self, con
             if (path.endsWith(QStringLiteral(".run")) || path.endsWith(QStringLiteral(".copy")) || DocFile(path) == self
                 || QFileInfo(path).size() != size)
                 continue;
-            if (FileHash(path) == hash && EarlierOfJob(note, path, FileId(path), hash))
+            if (FileHash(path) == hash && EarlierOfJob(note, path, gf_JobFileId(path), hash))
                 return true;
         }
     }
@@ -125,7 +120,7 @@ std::vector<Held> NotesFor(const FileFacts& file, bool ofJob, qint64 since)
             out.push_back(Took(path, std::move(note), Reason::CopyUnsaved));
             continue;
         }
-        if (born < 0 || (!note.jobId.isEmpty() && note.jobId == id) || (!ofJob && born < began))
+        if (born < 0 || gf_IsSameFile(note.jobId, id) || (!ofJob && born < began))
             continue;
         if (born > ended && !note.open) {
             if (!CopyMadeBetween(folders, DocFile(docPath), hash, began, ended, note.jobId))
@@ -176,7 +171,7 @@ std::vector<Held> NotesOfSplitFile(const FileFacts& file, QSet<QByteArray>& keys
     QHash<QString, QStringList> dirsOf;   // the notes of saves for a job's folder
     for (const Held& h : notes) {
         const Note& note = h.note;
-        if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
+        if (keys.contains(note.key) || note.jobId.isEmpty() || gf_IsSameFile(note.jobId, id) || note.held.isEmpty()
             || note.held == hash)
             continue;
         const QString job = note.job + QLatin1Char('\n') + note.jobId;
@@ -216,7 +211,7 @@ std::vector<Held> NotesOfFilePutAtJob(const FileFacts& file, const QSet<QByteArr
     const QStringList dirs = FollowsDirs({QFileInfo(docPath).absolutePath()});
     for (const Held& h : notes) {
         const Note& note = h.note;
-        if (keys.contains(note.key) || note.jobId.isEmpty() || note.jobId == id || note.held.isEmpty()
+        if (keys.contains(note.key) || note.jobId.isEmpty() || gf_IsSameFile(note.jobId, id) || note.held.isEmpty()
             || note.held == hash || DocFile(note.job) != self || born < MsToNs(note.began))
             continue;
         // A save of the job since wrote it there: a later version, which its notes settled on.
@@ -321,7 +316,7 @@ QByteArray WriteTold(const QByteArray& hash, const QString& job, const QStringLi
 // name no content has: no copy of any file is found by it.
 bool WriteCarriedToName(const QString& path, const QByteArray& hash, const QSet<QString>& from)
 {
-    const QString self = DocFile(path), id = FileId(path);
+    const QString self = DocFile(path), id = gf_JobFileId(path);
     QSet<QString> origins, folders;
     for (const QString& file : from)
         if (file != self) {
@@ -379,7 +374,7 @@ bool WriteAutosaved(const QByteArray& hash, const QString& job, const QStringLis
 
 FileFacts FileFacts::Of(const QString& path, const QByteArray& hash)
 {
-    FileFacts facts{path, hash, FileId(path), -1, 0, 0};
+    FileFacts facts{path, hash, gf_JobFileId(path), -1, 0, 0};
     if (path.isEmpty())
         return facts;
     const QFileInfo info(path);

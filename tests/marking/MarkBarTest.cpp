@@ -2159,6 +2159,82 @@ TEST_F(MarkBarTest, APartSaveLeavesAFileTheRunsRecordKnowsAtEveryMoment)
     gf_SetCurFileName(QString());
 }
 
+namespace {
+
+// A disk that takes the records but no note of a record's values (a folder filling up between
+// the two).
+class CNoNotesDisk : public CRunRecordDisk
+{
+public:
+    CNoNotesDisk() : m_pBefore(CRunRecord::SetDisk(this)) {}
+    CNoNotesDisk(const CNoNotesDisk&) = delete;
+    CNoNotesDisk& operator=(const CNoNotesDisk&) = delete;
+    ~CNoNotesDisk() override { CRunRecord::SetDisk(m_pBefore); }
+
+    bool Rename(const QString& from, const QString& to) override
+    {
+        static const QRegularExpression note(QStringLiteral("^[0-9a-f]{40}\\.[0-9a-f]+$"));
+        if (note.match(QFileInfo(to).fileName()).hasMatch())
+            return ++refused, false;
+        return CRunRecordDisk::Rename(from, to);
+    }
+
+    int refused = 0;
+
+private:
+    CRunRecordDisk* m_pBefore;
+};
+
+// The records in folder of the run key.
+QStringList RecordsOfRun(const QString& folder, const QByteArray& key)
+{
+    QStringList out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.run")}, QDir::Files | QDir::Hidden)) {
+        CRunRecord::Left left;
+        if (CRunRecord::Read(dir.filePath(name), left, false) && left.key == key)
+            out << name;
+    }
+    return out;
+}
+
+} // namespace
+
+// A run writes its record where the record of the run before it stands, which the document
+// took in (saves off, not saved since). The old record goes only once the notes of its values
+// stand: where they cannot be written, it stays beside the new one, and goes at the save that
+// can write them.
+TEST_F(MarkBarTest, ARecordReplacedByTheNextRunStaysWhereItsNotesCannotBeWritten)
+{
+    Start(1);
+    const QString job = workDir.filePath("job.tlx"), listing = workDir.filePath("marked.txt");
+    ASSERT_TRUE(HoldListedJob(dev, bar, job, listing));
+    dev->m_cfg.nSaveEachPart = 0;
+    bar->SetDlgItemText(CMarkBar::IDC_TOTAL, "3");
+    ExpectRun();
+    bar->OnMark();
+    ASSERT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1001\nSN1002\nSN1003\n"));
+    CRunRecord::Left first;
+    ASSERT_TRUE(CRunRecord::Read(job + QStringLiteral(".run"), first, false));
+    ASSERT_FALSE(first.key.isEmpty());
+
+    for (const int parts : {1, 2}) {
+        SCOPED_TRACE(parts);
+        const CNoNotesDisk disk;
+        bar->SetDlgItemText(CMarkBar::IDC_TOTAL, QString::number(bar->GetPartCount() + parts));
+        ExpectRun();
+        bar->OnMark();
+        EXPECT_GT(disk.refused, 0);
+        EXPECT_EQ(RecordsOfRun(workDir.path(), first.key), QStringList{QStringLiteral("job.tlx.run")});
+    }
+    EXPECT_EQ(workDir.readFile("marked.txt"), QByteArray("SN1001\nSN1002\nSN1003\nSN1004\nSN1005\nSN1006\n"));
+
+    // The notes written at last, the save ends it.
+    ASSERT_TRUE(frame->GetDocument()->DoFileSave());
+    EXPECT_TRUE(RecordsOfRun(workDir.path(), first.key).isEmpty());
+    gf_SetCurFileName(QString());
+}
+
 // A job in a read-only folder with "Save after each part" on: the save that fails is told at
 // the first part on the bar and the status bar, never in a box, and the run marks every part,
 // a run of three parts or a continuous one.

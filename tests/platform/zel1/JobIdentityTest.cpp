@@ -115,7 +115,7 @@ TEST_F(JobIdentityTest, EachWayToReachAFileIsJudgedAsTheJobsOrNot)
         ASSERT_TRUE(QFileInfo::exists(at));
         EXPECT_EQ(gf_JobPath(at) == jobPath, c.samePath);
         EXPECT_EQ(gf_RecordNamesDocument(left, at, gf_RecordBesidePath(jobPath)), c.recordNames);
-        EXPECT_EQ(gf_IsJobsOwnFile(left.docPath, false, left.docId, at, gf_FileIdAtOrNoted(at)), c.ownFile);
+        EXPECT_EQ(gf_IsJobsOwnFile(left.docPath, false, left.docId, at, gf_JobFileId(at, IdOf::THERE_OR_OPENED)), c.ownFile);
         EXPECT_EQ(gf_IsFileKnownAs(at, left.docId), c.recordNames);
     }
 }
@@ -144,7 +144,7 @@ TEST_F(JobIdentityTest, APathToNoFileIsNamedWholeAndCleanedOnlyWhereThatFormIsAs
     EXPECT_EQ(gf_RecordBesidePath(spelt), QDir::cleanPath(spelt) + QStringLiteral(".run"));
     // A file gone, never opened here: nothing of it is noted.
     EXPECT_FALSE(gf_NotedFileLeftPath(spelt));
-    EXPECT_TRUE(gf_MovedFileId(spelt).isEmpty());
+    EXPECT_TRUE(gf_JobFileId(spelt, IdOf::OPENED_GONE).isEmpty());
 }
 
 // A job moved away as the run began: nothing written at its old path is it, whatever it is.
