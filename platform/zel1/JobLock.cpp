@@ -66,18 +66,19 @@ QString ExeName(qint64 pid)
 constexpr char NOTE_MARKING[] = "marking";
 constexpr char NOTE_HOLDING[] = "holding";
 
-// The runs of this program that mark a job now, by the job's file.
+// The runs of this program that mark a job now, by the job's file. This and the lists below are
+// never destroyed: the document's hold, a static of its own, lets go of its job at the exit.
 QHash<QString, int>& MarkingRuns()
 {
-    static QHash<QString, int> runs;
-    return runs;
+    static auto* runs = new QHash<QString, int>;
+    return *runs;
 }
 
 // The kernel's locks of this program's runs: where their jobs' files went since.
 std::vector<const CJobLock*>& RunLocks()
 {
-    static std::vector<const CJobLock*> locks;
-    return locks;
+    static auto* locks = new std::vector<const CJobLock*>;
+    return *locks;
 }
 
 // Where the file this program last opened or saved at path, gone from there, stands now as the
@@ -277,8 +278,8 @@ CJobLock& DocumentJob()
 // document's hold may share one.
 std::vector<const CJobLock*>& NoteLocks()
 {
-    static std::vector<const CJobLock*> locks;
-    return locks;
+    static auto* locks = new std::vector<const CJobLock*>;
+    return *locks;
 }
 
 } // namespace
