@@ -1834,7 +1834,12 @@ QString AutosavedJob(const CFennix* doc)
     if (!doc || doc != gf_GetFennix())
         return QString();
     const QString file = gf_GetCurFileName();
-    return file.isEmpty() ? gf_DocumentJobFile() : JobFileOf(doc, file);
+    if (!file.isEmpty())
+        return JobFileOf(doc, file);
+    // The held file replaced by another (a copy put over it) leaves the lock on no file: the
+    // job is still the one its runs record, and their values after the autosave stay used.
+    const QString held = gf_DocumentJobFile();
+    return held.isEmpty() ? JobFileOf(doc, file) : held;
 }
 
 } // namespace

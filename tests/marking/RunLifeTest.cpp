@@ -2887,6 +2887,11 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {302000052, kEveryNowMore, "no locks, a job given back without its file after its file moved away, runs on it: a "
                                "second program on as3.tlx inside a run here takes that live run's job back and lists "
                                "1007 in flight; listed twice"},
+    // The autosave of a job given back without its file, whose file a copy had replaced, named
+    // no job: the lock on the document's job stood on the file removed.
+    {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
+                               "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
+                               "again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -2919,10 +2924,7 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // Both are in kMendedSeeds now.
     // Found in long mode from 300000000, 301000000 and 302000000 over every step kind, with the
     // steps "mark as held" then a death, edits after an autosave then a death, and a job's file
-    // moved away (10 minutes each, 720 sequences, 2 broke); 302000052 is in kMendedSeeds now.
-    {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
-                               "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
-                               "again"},
+    // moved away (10 minutes each, 720 sequences, 2 broke); both are in kMendedSeeds now.
     // Long mode from 303000000, 304000000 and 305000000 over every step kind on the tree with the
     // mends above, 12 minutes each (965 sequences): none broke.
 };
@@ -4172,4 +4174,44 @@ TEST_F(RunLifeTest, ASaveOfTheJobsFileHoldingItsRunsValuesEndsTheRunsRecord)
         run.saveEach = saveEach;
         EXPECT_EQ(Play(0, ALL, {run, save}), std::string()) << (saveEach ? "part saves" : "no part saves");
     }
+}
+
+// A run on job.tlx killed, the job saved as as1.tlx, a run there killed and the document given
+// back without its file, job.tlx put over as1.tlx, an autosave, the serial set on, and a run
+// killed: the start on AUTOSAVE.TLX refuses what that run may have marked, and the runs after it
+// mark none of it.
+TEST_F(RunLifeTest, TheAutosaveOfAJobGivenBackWhoseFileWasReplacedRefusesTheRunsAfterIt)
+{
+    Step first, saveAs, givenBack, over, autosave, serial, killed, run;
+    first.kind = RUN;
+    first.runKind = CONTINUOUS;
+    first.killPump = 3;
+    saveAs.kind = SAVE_AS;
+    saveAs.pick2 = 1;   // as1.tlx
+    givenBack.kind = killed.kind = run.kind = RUN;
+    givenBack.runKind = PART_BY_PART;
+    givenBack.saveEach = true;
+    givenBack.killPump = 6;
+    givenBack.startEmpty = true;
+    over.kind = COPY_OVER;
+    over.pick = 1;      // job.tlx over as1.tlx
+    autosave.kind = AUTOSAVE;
+    serial.kind = SET_SERIAL;
+    serial.serialBy = 2;
+    killed.runKind = BY_INPUT;
+    killed.parts = 3;
+    killed.saveEach = true;
+    killed.killPump = 4;
+    killed.startAutosave = true;
+    run.parts = 2;
+    Step runKilled = run;
+    runKilled.killPump = 12;
+    runKilled.startEmpty = true;
+    const struct { const char* name; Step after; } cases[] = {
+        {"a run after the start", run},
+        {"a run after the start killed and given back", runKilled},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(0, EVERY, {first, saveAs, givenBack, over, autosave, serial, killed, c.after}), std::string())
+            << c.name;
 }
