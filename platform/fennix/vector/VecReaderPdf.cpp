@@ -18,6 +18,7 @@ extern "C" {
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,10 +36,20 @@ constexpr size_t MAX_CLIPS = 4096;
 // The longest the watch sleeps between two looks at the budget and Cancel, in ms.
 constexpr int WATCH_MS = 20;
 
-// The library's memory, counted: every block carries its size before it.
+// The library's memory, counted: every block carries its size before it. The blocks still held
+// when the read ends (the library loses a few on some damaged files) are freed then.
 struct Memory
 {
     size_t used = 0;
+    std::unordered_set<unsigned char*> blocks;
+    Memory() = default;
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+    ~Memory()
+    {
+        for (unsigned char* p : blocks)
+            std::free(p);
+    }
 };
 
 constexpr size_t HEAD = 16;
@@ -53,6 +64,7 @@ void* Alloc(void* user, size_t n)
         return nullptr;
     std::memcpy(p, &n, sizeof n);
     m->used += n;
+    m->blocks.insert(p);
     return p + HEAD;
 }
 
@@ -64,6 +76,7 @@ void Free(void* user, void* ptr)
     size_t n = 0;
     std::memcpy(&n, p, sizeof n);
     static_cast<Memory*>(user)->used -= n;
+    static_cast<Memory*>(user)->blocks.erase(p);
     std::free(p);
 }
 
@@ -84,6 +97,8 @@ void* Realloc(void* user, void* ptr, size_t n)
     auto* q = static_cast<unsigned char*>(std::realloc(p, n + HEAD));
     if (!q)
         return nullptr;
+    m->blocks.erase(p);
+    m->blocks.insert(q);
     std::memcpy(q, &n, sizeof n);
     m->used = m->used - old + n;
     return q + HEAD;
