@@ -1478,13 +1478,21 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
             unfound << r.label;
         }
     }
-    // Values that stay used are no place to go on from: the job goes on past them.
+    // Values that stay used are no place to go on from: the job goes on past them. A list's
+    // lines may repeat a value used on another line: the lines passed over are named, as lines.
     for (CEntity* t : kept.texts) {
         QStringList now = gf_GetVarText(t)->GetPartValues(), before;
+        auto* list = dynamic_cast<CEntText*>(t);
+        if (list && (!list->m_bVarText || list->m_nVarKind != VARTEXT_LISTFILE))
+            list = nullptr;
+        const int firstLine = list ? list->m_nLineNo : 0;
+        int lastLine = firstLine;
         bool stepped = false;
         for (int n = 0; n < MAX_PAST_REFUSED && now != before
                         && std::any_of(now.begin(), now.end(), [on](const QString& v) { return on->refused.contains(v); });
              ++n) {
+            if (list)
+                lastLine = list->m_nLineNo;
             StepOn(t);
             stepped = true;
             before = std::exchange(now, gf_GetVarText(t)->GetPartValues());
@@ -1492,6 +1500,11 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
         if (stepped) {
             Rebuild(t);
             t->UpdateBox(UPDATEBOX_UP);
+            if (list)
+                lines << gf_Str(QStringLiteral("MARKSTR_LISTPASSED"),
+                                QStringLiteral("Passed over, as values runs used stay used: %1."))
+                             .arg(ListLinesText(gf_TextLabel(t), firstLine, lastLine,
+                                                QFileInfo(list->m_strFileName).fileName()));
         }
     }
     if (!unfound.isEmpty())

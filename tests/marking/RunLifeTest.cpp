@@ -188,6 +188,7 @@ enum Feature : Mask {
     TWO_SERIALS = Mask(1) << 45,   // the job holds a second serial B
     DURING = Mask(1) << 46,        // a second program opens, saves or marks a job file during a run
     SELECTED = Mask(1) << 47,      // a run marks the picked objects only ("Mark Selected")
+    LIST_REPEATS = Mask(1) << 48,  // with LIST_TEXT, the list file's lines repeat values of lines before them
 };
 
 constexpr Mask Bit(Kind k)
@@ -207,6 +208,7 @@ const std::pair<const char*, Mask> kFeatureNames[] = {
     {"counted", RUN_COUNTED}, {"continuous", RUN_CONTINUOUS}, {"input", RUN_INPUT},      {"fly", RUN_FLY},
     {"startempty", START_EMPTY}, {"setback", SET_BACK},       {"list", LIST_TEXT},       {"date", DATE_TEXT},
     {"kept", KEPT_TEXT},      {"twoserials", TWO_SERIALS},    {"during", DURING},        {"selected", SELECTED},
+    {"listrepeats", LIST_REPEATS},
 };
 
 std::string Name(const QString& path)
@@ -499,9 +501,44 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
     return steps;
 }
 
-// Values a text of the operator's names: every number, and every number between two that "to"
-// joins.
-void AddNamed(const QString& text, std::set<int>& named)
+// A list text's value in the oracle is its line: line k is FIRST + k - 1, whatever it shows. With
+// LIST_REPEATS the file's lines repeat values: every fourth line shows the line a fourth of its
+// number ("1 2 2 1 5 6 6 2"), the line before it the line before that. The board shows values, so
+// a value read from it is turned into a line (LineOf), and a value the operator reads by value
+// names every line showing it.
+struct ListLines
+{
+    bool repeats = false;
+    std::map<int, std::vector<int>> showing;  // value shown -> the lines showing it, first first
+
+    static constexpr int COUNT = 3000;
+    int Shown(int line) const
+    {
+        const int k = line - FIRST + 1;
+        if (!repeats || k < 1 || k > COUNT)
+            return line;
+        return k % 4 == 0 ? Shown(FIRST + k / 4 - 1) : k % 4 == 3 ? line - 1 : line;
+    }
+    void Set(bool on)
+    {
+        repeats = on;
+        showing.clear();
+        for (int line = FIRST; on && line < FIRST + COUNT; ++line)
+            showing[Shown(line)].push_back(line);
+    }
+    // The lines a value the operator reads names: itself where lines do not repeat.
+    std::vector<int> Named(int value) const
+    {
+        if (!repeats || value < FIRST || value >= FIRST + COUNT)
+            return {value};
+        const auto it = showing.find(value);
+        return it == showing.end() ? std::vector<int>() : it->second;
+    }
+};
+ListLines gList;
+
+// Every number a text of the operator's names, and every number between two that "to" joins.
+void AddNamedValues(const QString& text, std::set<int>& named)
 {
     static const QRegularExpression range(QStringLiteral("(\\d+)\"? to \\D{0,8}?(\\d+)"));
     static const QRegularExpression number(QStringLiteral("\\d+"));
@@ -526,8 +563,18 @@ void AddNamed(const QString& text, std::set<int>& named)
     }
     for (const auto& m : number.globalMatch(text))
         named.insert(m.captured(0).toInt());
+}
+
+// The values a text of the operator's names: its numbers as values, its list lines as lines.
+void AddNamed(const QString& text, std::set<int>& named)
+{
     // A list text's lines ("A lines 2 to 4 of a.txt"): line k reads FIRST + k - 1.
     static const QRegularExpression lines(QStringLiteral("lines? (\\d+)(?: to (\\d+))? of "));
+    std::set<int> values;
+    AddNamedValues(QString(text).remove(lines), values);
+    for (int v : values)
+        for (int line : gList.Named(v))
+            named.insert(line);
     for (const auto& m : lines.globalMatch(text)) {
         const int a = m.captured(1).toInt(), b = m.captured(2).isEmpty() ? a : m.captured(2).toInt();
         for (int line = a; line <= b && b - a < 100000; ++line)
@@ -595,8 +642,35 @@ struct RunNote
     std::vector<int> valuesB;   // B's
     bool killed = false;
     double squareY = 0.0;       // where the document had the square as the run began
+    std::vector<int> read;      // every value as the board showed it, in order (a list's lines repeat values)
+    int from = 0;               // A's value in the document as the run began (0: not known)
     const std::vector<int>& Of(int text) const { return text ? valuesB : values; }
 };
+
+// The list's line a value read from the board came from: the first line showing it from the
+// line from (where the run's document stood, or the line after the one marked before) that the
+// job has not marked (but set back over); else the first it has not marked; else the first. A
+// fault that marks a line again is read as a later line showing the same value, and so as the
+// lines between skipped untold.
+int LineOf(const Job& j, const std::vector<RunNote>& runs, int read, int from)
+{
+    if (!gList.repeats || read <= 0 || TextOf(read))
+        return read;
+    const std::vector<int> lines = gList.Named(read);
+    auto marked = [&](int line) {
+        return !j.setBack.count(line) && std::any_of(j.runs.begin(), j.runs.end(), [&](const auto& run) {
+                   const std::vector<int>& ov = runs[size_t(run.first)].values;
+                   return std::find(ov.begin(), ov.end(), line) != ov.end();
+               });
+    };
+    for (int line : lines)
+        if (!marked(line) && line >= std::max(FIRST, from))
+            return line;
+    for (int line : lines)
+        if (!marked(line))
+            return line;
+    return lines.empty() ? read : lines.front();
+}
 
 // The disk the run records write to: a kill at a chosen write, and a disk that fills (free
 // again after its first refusal).
@@ -847,6 +921,7 @@ protected:
     void MakeTemplates(Mask on)
     {
         texts = on;
+        gList.Set((on & LIST_REPEATS) && (on & LIST_TEXT));
         tmpl.reset(NewText(on & LIST_TEXT ? LIST_A : SERIAL_A));
         tmplB.reset(on & TWO_SERIALS ? NewText(SERIAL_B) : nullptr);
         fixedStrokes.clear();
@@ -1171,8 +1246,12 @@ protected:
         for (int from : j.backFrom)
             continuedBy[from].insert(id);
         std::string marked;
-        for (int v : values) {
-            marked += ' ' + (v > 0 ? std::to_string(v) : std::string(v ? "(unread)" : "(cut)"));
+        for (const int read : values) {
+            const auto next = j.next.find(0);
+            const int v = LineOf(j, runs, read, r.values.empty() && r.from ? r.from : next != j.next.end() ? next->second : 0);
+            r.read.push_back(read);
+            marked += ' ' + (v > 0 ? std::to_string(v) : std::string(v ? "(unread)" : "(cut)"))
+                      + (v != read ? " (shows " + std::to_string(read) + ")" : "");
             if (v < 0)
                 Break("a part of run " + std::to_string(id) + " was marked whole and cannot be read (a text marked "
                       "twice in it, or a value of no text)");
@@ -1283,8 +1362,12 @@ protected:
         TakeBoxes();
         int backs = 0;
         for (const QString& b : shown.mid(0, boxes)) {
-            // What a box said is told to the job held as the step began and to the one held now.
-            for (int job : {stepJob, docJob})
+            // What a box said is told to the job held as the step began, to the one held now and
+            // to those of the step's runs.
+            std::set<int> to = {stepJob, docJob};
+            for (size_t id = size_t(stepRuns); id < runs.size(); ++id)
+                to.insert(runs[id].job);
+            for (int job : to)
                 if (job >= 0)
                     AddTold(b, jobs[size_t(job)].told);
             SharedRefused(b);
@@ -1348,11 +1431,12 @@ protected:
     // marked (a part in flight the board cannot tell of is listed so that it is not marked again).
     void ListingHolds()
     {
+        // The listing holds values as shown; a list's lines may show one value.
         std::map<int, int> times;
         for (const RunNote& r : runs)
             for (int text : {0, 1})
                 for (int v : r.Of(text))
-                    ++times[v];
+                    ++times[gList.Shown(v)];
         std::map<int, int> listed;
         for (const QByteArray& line : Bytes(Listing()).split('\n')) {
             bool ok = false;
@@ -1367,14 +1451,18 @@ protected:
             // Told maybe marked to a job that never marked it whole, it is listed once for that
             // job beside every part of another job that marked it whole.
             bool toldMaybe = false, toldUnmarked = false;
+            const std::vector<int> lines = gList.Named(v);
             for (const Job& j : jobs)
-                if (j.told.count(v) || j.toldElsewhere.count(v)) {
-                    toldMaybe = true;
-                    toldUnmarked = toldUnmarked || std::none_of(j.runs.begin(), j.runs.end(), [&, v = v](const auto& run) {
-                                       const std::vector<int>& ov = runs[size_t(run.first)].Of(TextOf(v));
-                                       return std::find(ov.begin(), ov.end(), v) != ov.end();
-                                   });
-                }
+                for (int line : lines)
+                    if (j.told.count(line) || j.toldElsewhere.count(line)) {
+                        toldMaybe = true;
+                        toldUnmarked = toldUnmarked || std::none_of(j.runs.begin(), j.runs.end(), [&](const auto& run) {
+                                           const std::vector<int>& ov = runs[size_t(run.first)].Of(TextOf(line));
+                                           return std::any_of(lines.begin(), lines.end(), [&ov](int l) {
+                                               return std::find(ov.begin(), ov.end(), l) != ov.end();
+                                           });
+                                       });
+                    }
             if (n > std::max(times[v] + (toldUnmarked ? 1 : 0), toldMaybe ? 1 : 0))
                 Break("the export listing names " + std::to_string(v) + " " + std::to_string(n)
                       + " times, and parts marked it whole " + std::to_string(times[v]) + " times");
@@ -1454,6 +1542,7 @@ protected:
     {
         step = s;
         stepJob = docJob;
+        stepRuns = int(runs.size());
         log.push_back("  " + s.Text());
         disk->writes = 0;
         disk->killAt = s.killWrite;
@@ -1848,6 +1937,10 @@ protected:
         const std::vector<int>& used = runs[size_t(orderlyRun)].values;
         if (used.empty() || SerialIn(path) <= *std::max_element(used.begin(), used.end()))
             return;
+        // A list that repeats a used value on the line saved: the record keeps that value refused.
+        const int saved = SerialIn(path);
+        if (gList.repeats && gList.Named(gList.Shown(saved)).front() < saved)
+            return;
         // A run that began where the job's file no longer stood (renamed away, or a job given
         // back without its file) leaves its record for the file that moved.
         CRunRecord::Left left;
@@ -1941,7 +2034,7 @@ protected:
         if (!HeldPath().isEmpty() && own)
             jobs[size_t(docJob)].names.insert(HeldPath());
         const int id = runId = int(runs.size());
-        runs.push_back(RunNote{docJob, {}, {}, false, SquareY()});
+        runs.push_back(RunNote{docJob, {}, {}, false, SquareY(), {}, SerialNow()});
         jobs[size_t(docJob)].runs.emplace(runId, false);
         pumps = 0;
         const qint64 began = QDateTime::currentMSecsSinceEpoch() - 1000;
@@ -1950,6 +2043,7 @@ protected:
             // The document the run marks: "changed on disk" answered Yes opened it again from
             // the disk, edits gone, after the square was read above.
             runs[size_t(id)].squareY = SquareY();
+            runs[size_t(id)].from = SerialNow();
             d.KillTimer(CDlgMarkRun::RUN_TIMER);
             runDlg = &d;
             d.OnTimer(CDlgMarkRun::RUN_TIMER);
@@ -1982,7 +2076,7 @@ protected:
         if (const auto t = traces.find(id); t != traces.end())
             for (int v : Decode(t->second))
                 if (v) {
-                    from = v;
+                    from = docJob >= 0 ? LineOf(jobs[size_t(docJob)], runs, v, runs[size_t(id)].from) : v;
                     break;
                 }
         for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
@@ -2061,6 +2155,7 @@ protected:
         std::vector<int> values;
         int saved = 0;
         double squareY = 0.0;
+        int otherFrom = 0;
         bool marked = false, back = false;
         for (const QByteArray& line : out.split('\n')) {
             const QList<QByteArray> w = line.trimmed().split(' ');
@@ -2070,6 +2165,8 @@ protected:
                     values.push_back(w[i].toInt());
             } else if (w[0] == "SQUARE" && w.size() > 1) {
                 squareY = w[1].toDouble();
+            } else if (w[0] == "FROM" && w.size() > 1) {
+                otherFrom = w[1].toInt();
             } else if (w[0] == "BROKE") {
                 Break("in the second program: " + line.mid(6).toStdString());
             } else if (w[0] == "TOLD" && w.size() > 1) {
@@ -2083,13 +2180,15 @@ protected:
         }
         // The job given back goes on from what the second program marked first, or else from
         // what it saved.
-        const int from = !values.empty() ? *std::min_element(values.begin(), values.end()) : saved;
+        int from = saved;
+        for (int v : values)
+            from = std::min(from > 0 ? from : std::numeric_limits<int>::max(), LineOf(jobs[size_t(job)], runs, v, otherFrom));
         if (back && from > 0)
             if (const int best = RunGivenBack(from); best >= 0)
                 TakesBack(job, best, path, true);
         if (marked) {
             const int id = int(runs.size());
-            runs.push_back(RunNote{job, {}, {}, false, squareY});
+            runs.push_back(RunNote{job, {}, {}, false, squareY, {}, otherFrom});
             jobs[size_t(job)].runs.emplace(id, false);
             CheckValues(id, values);
         }
@@ -2160,10 +2259,11 @@ protected:
             DoRun(st);
             // A document without the text runs nothing.
             std::string line = "MARKED";
-            for (int text : {0, 1})
-                for (int v : runs.empty() ? std::vector<int>() : runs[0].Of(text))
+            for (int v : runs.empty() ? std::vector<int>() : runs[0].read)
+                if (v > 0)
                     line += ' ' + std::to_string(v);
-            std::printf("%s\nSQUARE %f\n", line.c_str(), runs.empty() ? 0.0 : runs[0].squareY);
+            std::printf("%s\nSQUARE %f\nFROM %d\n", line.c_str(), runs.empty() ? 0.0 : runs[0].squareY,
+                        runs.empty() ? 0 : runs[0].from);
         }
         Look();
         TakeBoxes();
@@ -2189,6 +2289,9 @@ protected:
     }
     std::string Play(unsigned seed, Mask on, const std::vector<Step>& steps)
     {
+        // Half the seeds keep a list file of lines that all differ.
+        if (seed % 2)
+            on &= ~LIST_REPEATS;
         rng.seed(seed * 7919u + 17u);
         EndHost();
         readOnly.reset();
@@ -2234,9 +2337,10 @@ protected:
         if (!StartHost(QString()))
             return "the program did not start";
         EXPECT_TRUE(QDir().mkpath(QFileInfo(ListFile()).path()));
+        gList.Set((on & LIST_REPEATS) && (on & LIST_TEXT));
         QByteArray lines;
-        for (int v = FIRST; v < FIRST + 3000; ++v)
-            lines += QByteArray::number(v) + '\n';
+        for (int line = FIRST; line < FIRST + ListLines::COUNT; ++line)
+            lines += QByteArray::number(gList.Shown(line)) + '\n';
         QFile list(ListFile());
         EXPECT_TRUE(list.open(QIODevice::WriteOnly) && list.write(lines) == lines.size());
         list.close();
@@ -2303,6 +2407,7 @@ protected:
     // Runs by the runs that went on from them, given back.
     std::map<int, std::set<int>> continuedBy;
     int stepJob = -1;
+    int stepRuns = 0;  // the first run of the step
     CFolderAtDeath folder;
     std::optional<CReadOnlyFolder> readOnly;
     bool readOnlyOn = false;
@@ -2392,6 +2497,9 @@ constexpr const char* kEveryNowAll = "all,new,exit,undo,redo,autosave,link,delet
                                      "twoserials,during,selected,unit,nolocks,bringback";
 constexpr const char* kEveryNowMore = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
                                       "twoserials,during,selected,unit,nolocks,bringback,nodeath,autosavedeath,moveaway";
+constexpr const char* kEveryNowLists = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,"
+                                       "kept,twoserials,during,selected,unit,nolocks,bringback,nodeath,autosavedeath,"
+                                       "moveaway,listrepeats";
 
 const struct { unsigned seed; const char* switches; const char* broke; } kMendedSeeds[] = {
     {3006, kWithOther, "another program's run left without a part save refuses nothing"},
@@ -2892,12 +3000,23 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
                                "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
                                "again"},
+    // Found over a list whose lines repeat values, in long mode from 500000002, 510000002,
+    // 520000002 and 530000002 (8 minutes each): this one of the program's; the others the
+    // oracle's reading of a repeated value (its line), mended, but for the two in kOpenSeeds.
+    {500000032, kEveryNowLists, "a run of line 2 killed after another program saved another version: the job comes "
+                                "back past lines 3 and 4, whose values another run used, and names neither"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kMendedSeeds.
 
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
+    // Found over a list whose lines repeat values (the steps are those of "every" today); both
+    // mark a value of the plain serial B twice.
+    {510000120, kEveryNowLists, "job.tlx moved away, a run of the document killed, a second program of another home "
+                                "marks the moved file: 1001 to 1002 and 5001 to 5002 marked again"},
+    {520000034, kEveryNowLists, "a run killed after its file moved away, given back, then given back again from the "
+                                "AUTOSAVE.TLX start after a later run of the job: 5002 marked twice"},
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
@@ -3544,6 +3663,56 @@ TEST(RunLifeOracle, ToldIsWhatALineNamesAsNotToBeMarked)
         AddTold(QString::fromUtf8(c.text), told);
         EXPECT_EQ(told, c.told) << c.text;
     }
+}
+
+// A list whose lines repeat values is read by line: a value the board shows is the first line
+// showing it the job has not marked nor been told of, a value the operator reads names every line
+// showing it, and lines named as lines are those lines only.
+TEST(RunLifeOracle, AListWhoseLinesRepeatIsReadByLine)
+{
+    gList.Set(true);
+    std::vector<int> shown;
+    for (int line = FIRST; line < FIRST + 8; ++line)
+        shown.push_back(gList.Shown(line));
+    EXPECT_EQ(shown, (std::vector<int>{1001, 1002, 1002, 1001, 1005, 1006, 1006, 1002}));
+
+    const struct { const char* text; std::set<int> told; } named[] = {
+        {"Not marked again: A lines 2 to 4 of a.txt.", {1002, 1003, 1004}},
+        {"Not marked again: A line 1003 of a.txt.", {2003}},
+        {"Not marked again: A \"1001\".", {1001, 1004, 1016, 1064, 1256, 2024}},
+        {"Not marked again: A \"1003\", B \"5003\".", {5003}},
+    };
+    for (const auto& c : named) {
+        std::set<int> told;
+        AddTold(QString::fromUtf8(c.text), told);
+        EXPECT_EQ(told, c.told) << c.text;
+    }
+
+    std::vector<RunNote> runs(1);
+    runs[0].values = {1001, 1002};
+    Job j;
+    j.runs.emplace(0, false);
+    // From the line the run's document stood at, or the line after the last marked.
+    const struct { int read, from; std::set<int> setBack; int line; } reads[] = {
+        {1002, 1003, {}, 1003},
+        {1001, 1003, {}, 1004},
+        {1001, 1005, {}, 1016},
+        {1002, 1009, {}, 1012},
+        {1002, 0, {}, 1003},
+        {1001, 1001, {1001}, 1001},
+        {1005, 1003, {}, 1005},
+        {5002, 1003, {}, 5002},
+    };
+    for (const auto& c : reads) {
+        j.setBack = c.setBack;
+        EXPECT_EQ(LineOf(j, runs, c.read, c.from), c.line) << c.read;
+    }
+    // Every line showing it marked: the first, which the oracle then finds marked twice.
+    j.setBack.clear();
+    const std::vector<int> all = gList.Named(1002);
+    runs[0].values = all;
+    EXPECT_EQ(LineOf(j, runs, 1002, 1003), 1002);
+    gList.Set(false);
 }
 
 // The second program of a sequence (started by the sequence itself).

@@ -6507,6 +6507,27 @@ TEST_F(VarTextRunTest, ASettleTellsAnExportFileItCannotWriteInOneLine)
     EXPECT_TRUE(told[2].startsWith(QStringLiteral("The job is back as its run had it")));
 }
 
+namespace {
+
+// The record a run of the list text left that died after sending its first lines, the first
+// marked of them known marked.
+void RecordListLines(CEntText* text, CFennix* doc, const QString& job, int sent, int marked)
+{
+    CRunRecord record;
+    record.Begin(CRunRecord::PathFor(job, doc), job, false);
+    for (int line = 0; line < sent; ++line) {
+        text->m_nLineNo = line;
+        ASSERT_TRUE(text->UpdateValue());
+        CPartTexts part;
+        part.Add(text);
+        ASSERT_TRUE(record.Sent(part, text->m_strText));
+        if (line < marked)
+            ASSERT_TRUE(record.Marked(part.Recorded()));
+    }
+}
+
+} // namespace
+
 // A list file whose lines repeat ("1 2 3 1 1 4"): a run that died after sending lines 1 to 4, the
 // first three known marked, refused on another version of the job, names those lines, not a
 // value cut short at an earlier line of the same value, and refuses every value they hold.
@@ -6518,19 +6539,7 @@ TEST_F(VarTextRunTest, ARefusedRunOnAListWhoseLinesRepeatNamesItsLinesAndRefuses
     Ready();
     const QString job = workDir.filePath("job.tlx");
     ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
-    {
-        CRunRecord record;
-        record.Begin(CRunRecord::PathFor(job, fennix.get()), job, false);
-        for (int line = 0; line < 4; ++line) {
-            text->m_nLineNo = line;
-            ASSERT_TRUE(text->UpdateValue());
-            CPartTexts part;
-            part.Add(text);
-            ASSERT_TRUE(record.Sent(part, text->m_strText));
-            if (line < 3)
-                ASSERT_TRUE(record.Marked(part.Recorded()));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(RecordListLines(text, fennix.get(), job, 4, 3));
     // Another version of the job stands in its file since.
     text->m_nLineNo = 0;
     text->Transform(CMatrix2d().Move(0.0, 3.0));
@@ -6541,6 +6550,29 @@ TEST_F(VarTextRunTest, ARefusedRunOnAListWhoseLinesRepeatNamesItsLinesAndRefuses
     for (const char* v : {"1", "2", "3"})
         EXPECT_TRUE(gf_LeftRunRefuses(fennix.get(), QString::fromLatin1(v))) << v;
     EXPECT_FALSE(gf_LeftRunRefuses(fennix.get(), QStringLiteral("4")));
+}
+
+// A list file whose lines repeat ("1 2 2 5"): a run that died with line 2 in flight comes back
+// past line 3, whose value stays used: the line passed over is named as a line, so that nothing
+// is passed over untold.
+TEST_F(VarTextRunTest, AJobGivenBackPastAListLineOfAValueInFlightNamesThatLine)
+{
+    ASSERT_TRUE(workDir.writeFile("list.txt", "1\n2\n2\n5\n"));
+    text->m_nVarKind = VARTEXT_LISTFILE;
+    text->m_strFileName = workDir.filePath("list.txt");
+    Ready();
+    const QString job = workDir.filePath("job.tlx");
+    ASSERT_EQ(SaveTlxFile(job, QString(), QString(), QString(), 0), TLXF_OK);
+    ASSERT_NO_FATAL_FAILURE(RecordListLines(text, fennix.get(), job, 2, 1));
+    text->m_nLineNo = 0;
+    const QString note = gf_SettleLeftRun(fennix.get(), job, [](const QString&) { return false; });
+    EXPECT_TRUE(note.contains(QStringLiteral("Passed over")) && note.contains(QStringLiteral(" line 3 of list.txt")))
+        << note.toStdString();
+    const CEntText* back = nullptr;
+    for (CEntity* e = fennix->GetChildHead(); e && !back; e = e->GetNext())
+        back = dynamic_cast<const CEntText*>(e);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->m_nLineNo, 3);
 }
 
 // A continuous run written ahead of the board, its parts holding values, the host killed while
