@@ -341,6 +341,27 @@ constexpr size_t MAX_CARRIED_HASHES = 16;
 
 // A record an open document took in (brought back from it, or of a run on it): it goes once a
 // save of the document holds the texts it names as the document has them.
+// A lock of the kernel on a record's file, given back as the last holder lets go.
+class RecordHold
+{
+public:
+    explicit RecordHold(const QString& path)
+    {
+        if (gf_LockFile(path, m_nLock) != FILELOCK_TAKEN)
+            m_nLock = 0;
+    }
+    RecordHold(const RecordHold&) = delete;
+    RecordHold& operator=(const RecordHold&) = delete;
+    ~RecordHold()
+    {
+        if (m_nLock)
+            gf_UnlockFile(m_nLock);
+    }
+
+private:
+    int m_nLock = 0;
+};
+
 struct Kept
 {
     QString path;
@@ -354,6 +375,9 @@ struct Kept
     bool jobMoved = false;
     // The job's file as the kernel knew it (gf_JobFileId; empty: not known).
     QString docId;
+    // The kernel's lock of the record a document took in, held while the document holds it: a
+    // program that finds the record finds it taken (LiveElsewhere), wherever the job's file went.
+    std::shared_ptr<const RecordHold> hold;
 
     // Whether the file at docPath (fileId: as it stood before a save wrote it, or as this program
     // last opened or saved it) is the job's own.
@@ -1434,7 +1458,7 @@ QString TakeIn(CFennix* doc, const QString& path, const CRunRecord::Left& left, 
                                    PartValuesNow(left.parts.back(), recorded, left.unit, unit))
               << HalfMarkedNotes(left, recorded);
     QStringList unfound;
-    Kept kept{path, left.key, {}, left.docPath, left.jobMoved, left.docId};
+    Kept kept{path, left.key, {}, left.docPath, left.jobMoved, left.docId, std::make_shared<const RecordHold>(path)};
     // Stepped through only for a text the job as it ran does not hold.
     std::vector<UsedRange> ranges;
     bool stepped = false;

@@ -502,10 +502,11 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
 }
 
 // A list text's value in the oracle is its line: line k is FIRST + k - 1, whatever it shows. With
-// LIST_REPEATS the file's lines repeat values: every fourth line shows the line a fourth of its
-// number ("1 2 2 1 5 6 6 2"), the line before it the line before that. The board shows values, so
-// a value read from it is turned into a line (LineOf), and a value the operator reads by value
-// names every line showing it.
+// LIST_REPEATS the file's lines repeat values: every third line shows the line two before it, so
+// that a run of three lines ends on the value it began with ("1 2 1 4 5 4"), and every tenth
+// line else the line a tenth of its number, far before it. The board shows values, so a value
+// read from it is turned into a line (LineOf), and a value the operator reads by value names every
+// line showing it.
 struct ListLines
 {
     bool repeats = false;
@@ -517,7 +518,7 @@ struct ListLines
         const int k = line - FIRST + 1;
         if (!repeats || k < 1 || k > COUNT)
             return line;
-        return k % 4 == 0 ? Shown(FIRST + k / 4 - 1) : k % 4 == 3 ? line - 1 : line;
+        return k % 3 == 0 ? Shown(line - 2) : k % 10 == 0 ? Shown(FIRST + k / 10 - 1) : line;
     }
     void Set(bool on)
     {
@@ -3000,23 +3001,24 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
                                "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
                                "again"},
-    // Found over a list whose lines repeat values, in long mode from 500000002, 510000002,
-    // 520000002 and 530000002 (8 minutes each): this one of the program's; the others the
-    // oracle's reading of a repeated value (its line), mended, but for the two in kOpenSeeds.
-    {500000032, kEveryNowLists, "a run of line 2 killed after another program saved another version: the job comes "
-                                "back past lines 3 and 4, whose values another run used, and names neither"},
+    // Found in long mode from 1000002; it breaks over the switches of before as well: a record one
+    // program's document took back was taken back again by a second program on the job's moved file.
+    {1000210, kEveryNowMore, "a run stopped, job.tlx moved away, the program closed and started without a "
+                             "document; a second program of another home on the moved file takes the same record "
+                             "back, and both mark 1003 and 5003"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
 // its fix is in, a seed's line moves to kMendedSeeds.
 
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    // Found over a list whose lines repeat values (the steps are those of "every" today); both
-    // mark a value of the plain serial B twice.
+    // Found in long mode from 510000002, 520000002 and 600000002 (the steps are those of "every"
+    // today); each marks a value of the serial B twice.
     {510000120, kEveryNowLists, "job.tlx moved away, a run of the document killed, a second program of another home "
-                                "marks the moved file: 1001 to 1002 and 5001 to 5002 marked again"},
+                                "marks the moved file: 5001 to 5002 marked again"},
     {520000034, kEveryNowLists, "a run killed after its file moved away, given back, then given back again from the "
                                 "AUTOSAVE.TLX start after a later run of the job: 5002 marked twice"},
+    {600000243, kEveryNowLists, "a job carrying another's run marks 1001 and 5001 again"},
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
@@ -3674,12 +3676,12 @@ TEST(RunLifeOracle, AListWhoseLinesRepeatIsReadByLine)
     std::vector<int> shown;
     for (int line = FIRST; line < FIRST + 8; ++line)
         shown.push_back(gList.Shown(line));
-    EXPECT_EQ(shown, (std::vector<int>{1001, 1002, 1002, 1001, 1005, 1006, 1006, 1002}));
+    EXPECT_EQ(shown, (std::vector<int>{1001, 1002, 1001, 1004, 1005, 1004, 1007, 1008}));
 
     const struct { const char* text; std::set<int> told; } named[] = {
         {"Not marked again: A lines 2 to 4 of a.txt.", {1002, 1003, 1004}},
         {"Not marked again: A line 1003 of a.txt.", {2003}},
-        {"Not marked again: A \"1001\".", {1001, 1004, 1016, 1064, 1256, 2024}},
+        {"Not marked again: A \"1001\".", {1001, 1003, 1010, 1012, 1100, 1102, 2000, 2002}},
         {"Not marked again: A \"1003\", B \"5003\".", {5003}},
     };
     for (const auto& c : named) {
@@ -3694,13 +3696,12 @@ TEST(RunLifeOracle, AListWhoseLinesRepeatIsReadByLine)
     j.runs.emplace(0, false);
     // From the line the run's document stood at, or the line after the last marked.
     const struct { int read, from; std::set<int> setBack; int line; } reads[] = {
-        {1002, 1003, {}, 1003},
-        {1001, 1003, {}, 1004},
-        {1001, 1005, {}, 1016},
-        {1002, 1009, {}, 1012},
-        {1002, 0, {}, 1003},
+        {1001, 1003, {}, 1003},
+        {1002, 1003, {}, 1020},
+        {1001, 1011, {}, 1012},
+        {1001, 0, {}, 1003},
         {1001, 1001, {1001}, 1001},
-        {1005, 1003, {}, 1005},
+        {1004, 1003, {}, 1004},
         {5002, 1003, {}, 5002},
     };
     for (const auto& c : reads) {
@@ -3784,6 +3785,28 @@ TEST_F(RunLifeTest, ATextDeletedAndSavedKeepsItsValuesUsedAgainstAnOlderRecordOf
             s[7].stopAt = 0;
         EXPECT_EQ(Play(25000062, on, s), std::string());
     }
+}
+
+// Seed 1000210's first steps: a run stopped, the job's file moved to another folder, the program
+// closed (its save writes a new file at the job's old place) and started without a document,
+// which takes the run's record back. A second program of another home opening the moved file
+// finds that record in this program's hands: it takes nothing back and marks past its values,
+// and this program's next run marks none of its own twice.
+TEST_F(RunLifeTest, ARecordADocumentTookBackIsNotTakenBackAgainByAProgramOnTheJobsMovedFile)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNowMore));
+    std::vector<Step> steps = Generate(1000210, on, kSteps);
+    ASSERT_GE(steps.size(), 8u);
+    steps.resize(8);
+    ASSERT_EQ(steps[5].kind, CLOSE);
+    ASSERT_TRUE(steps[5].startEmpty);
+    ASSERT_EQ(steps[7].kind, OTHER);
+    ASSERT_TRUE(steps[7].onAway);
+    Step run;
+    run.kind = RUN;
+    run.parts = 3;
+    steps.push_back(run);
+    EXPECT_EQ(Play(1000210, on, steps), std::string());
 }
 
 // A job given back after a kill, saved over another job's file and run there with part saves
