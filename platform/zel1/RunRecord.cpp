@@ -1746,6 +1746,25 @@ std::vector<QByteArray> KnownOnDoc(const LeftOnDoc& on)
     return out;
 }
 
+// The contents of the other names of the job at docPath that a save split from its file (a hard
+// link written anew through one name), standing in its folder.
+std::vector<QByteArray> SplitNamesContents(const QString& docPath)
+{
+    std::vector<QByteArray> out;
+    const QString id = docPath.isEmpty() ? QString() : gf_JobFileId(docPath);
+    if (id.isEmpty())
+        return out;
+    const QDir dir(QFileInfo(docPath).absolutePath());
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (qsizetype n = 0; n < names.size() && n < 10000; ++n) {
+        const QString other = gf_JobFileId(dir.filePath(names[n]));
+        if (!other.isEmpty() && !gf_IsSameFile(other, id) && gf_OfOneFile(other, id, {dir.path()}))
+            if (const QByteArray hash = FileHash(dir.filePath(names[n])); !hash.isEmpty())
+                out.push_back(hash);
+    }
+    return out;
+}
+
 // A name beside the record at path where no file stands: every record in its folder is read at
 // the next start, whatever its name.
 QString FreePathBeside(const QString& path)
@@ -1998,6 +2017,12 @@ QString CRunRecord::SettleAndBegin(CFennix* doc, const QString& docPath, bool sa
                 && std::find(m_carriedHashes.begin(), m_carriedHashes.end(), was) == m_carriedHashes.end())
                 m_carriedHashes.push_back(was);
     }
+    // The job's other names a save split from its file are earlier versions of it: a copy of one
+    // made while this run's values are unsaved refuses them as a copy of the job's file would.
+    for (const QByteArray& was : SplitNamesContents(m_strDocPath))
+        if (was != m_diskHash && m_carriedHashes.size() < size_t(MAX_CARRIED_HASHES)
+            && std::find(m_carriedHashes.begin(), m_carriedHashes.end(), was) == m_carriedHashes.end())
+            m_carriedHashes.push_back(was);
     if (doc && !path.isEmpty()) {
         for (const auto& [at, ent] : IndexTexts(doc))
             m_places.emplace(ent, at);
@@ -2186,8 +2211,8 @@ bool CRunRecord::WriteFirst()
     }
     // Where it stands, for a copy or a renamed file of the document, or a start without one, to
     // find it: noted first, or a death between the two leaves a record only its document finds.
-    if (QDir().mkpath(StateDir()) && DocFile(QFileInfo(m_strPath).absolutePath()) != DocFile(StateDir()))
-        g_pDisk->Save(PointerFor(m_strPath), DocFile(m_strPath).toUtf8());
+    const bool pointed = !QDir().mkpath(StateDir()) || DocFile(QFileInfo(m_strPath).absolutePath()) == DocFile(StateDir())
+                         || g_pDisk->Save(PointerFor(m_strPath), DocFile(m_strPath).toUtf8());
     qint64 head = 0;
     const QByteArray data = Whole(head);
     if ((!m_copy.isEmpty() && m_strCopyName.isEmpty()) || data.size() > MAX_RECORD_BYTES
@@ -2204,6 +2229,10 @@ bool CRunRecord::WriteFirst()
         return WriteFirst();
     }
     m_bMade = true;
+    // A pointer the full disk refused is written once more now that the record stands: without
+    // it a program on the job's file moved away finds no record of this run.
+    if (!pointed)
+        g_pDisk->Save(PointerFor(m_strPath), DocFile(m_strPath).toUtf8());
     gf_LockFile(m_strPath, m_nLock);
     m_fd = OpenPlainFile(m_strPath, O_WRONLY | O_APPEND);
     m_nSize = data.size();

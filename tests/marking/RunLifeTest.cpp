@@ -3003,6 +3003,13 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                                "again"},
     // Found in long mode from 1000002; it breaks over the switches of before as well: a record one
     // program's document took back was taken back again by a second program on the job's moved file.
+    // Found in long mode from 510000002 over every switch: no locks, the disk full as a run began.
+    {510000120, kEveryNowLists, "job.tlx moved away, a run of the document killed, a second program of another home "
+                                "marks the moved file: 5001 to 5002 marked again"},
+    // Found in long mode from 600000002 over every switch: a copy of a hard link a part save split
+    // from the job carried nothing.
+    {600000243, kEveryNowLists, "a byte copy of the job's split link ln1.tlx made while a run's 1001 and 5001 "
+                                "were unsaved: a second program marks them again on the copy"},
     {1000210, kEveryNowMore, "a run stopped, job.tlx moved away, the program closed and started without a "
                              "document; a second program of another home on the moved file takes the same record "
                              "back, and both mark 1003 and 5003"},
@@ -3012,13 +3019,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 // its fix is in, a seed's line moves to kMendedSeeds.
 
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
-    // Found in long mode from 510000002, 520000002 and 600000002 (the steps are those of "every"
-    // today); each marks a value of the serial B twice.
-    {510000120, kEveryNowLists, "job.tlx moved away, a run of the document killed, a second program of another home "
-                                "marks the moved file: 5001 to 5002 marked again"},
+    // Found in long mode from 520000002 (the steps are those of "every" today): it marks a value
+    // of the serial B twice.
     {520000034, kEveryNowLists, "a run killed after its file moved away, given back, then given back again from the "
                                 "AUTOSAVE.TLX start after a later run of the job: 5002 marked twice"},
-    {600000243, kEveryNowLists, "a job carrying another's run marks 1001 and 5001 again"},
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
@@ -3807,6 +3811,38 @@ TEST_F(RunLifeTest, ARecordADocumentTookBackIsNotTakenBackAgainByAProgramOnTheJo
     run.parts = 3;
     steps.push_back(run);
     EXPECT_EQ(Play(1000210, on, steps), std::string());
+}
+
+// Seed 600000243: a part save of a run splits job.tlx from its hard link ln1.tlx (the link keeps
+// the job as it was), a run marks 1001, and a byte copy of ln1.tlx is made before that value is
+// saved. A second program of another home marking the copy later marks none of the run's values:
+// the run's record knows the contents of the job's split names, and so do its notes.
+TEST_F(RunLifeTest, ACopyOfTheJobsSplitLinkMadeWhileARunsValuesAreUnsavedRefusesThem)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNowLists));
+    const std::vector<Step> steps = Generate(600000243, on, kSteps);
+    ASSERT_GE(steps.size(), 21u);
+    ASSERT_EQ(steps[1].kind, LINK);
+    ASSERT_EQ(steps[6].kind, COPY);
+    ASSERT_EQ(steps[20].kind, OTHER);
+    EXPECT_EQ(Play(600000243, on, std::vector<Step>(steps.begin(), steps.begin() + 21)), std::string());
+}
+
+// Seed 510000120's first steps, where the file system takes no lock: the disk full as a run
+// begins on a document whose file moved to another folder refuses the note of where its record
+// stands, then takes the record. Killed, the run leaves its record beside the job's old place;
+// a second program of another home marking the moved file finds it all the same.
+TEST_F(RunLifeTest, ARecordWhoseWhereaboutsTheFullDiskRefusedIsFoundFromTheJobsMovedFile)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNowLists));
+    const std::vector<Step> steps = Generate(510000120, on, kSteps);
+    ASSERT_GE(steps.size(), 15u);
+    ASSERT_EQ(steps[6].kind, FULL_DISK);
+    ASSERT_EQ(steps[6].diskBytes, 0);
+    ASSERT_EQ(steps[9].kind, MOVE_AWAY);
+    ASSERT_EQ(steps[10].kind, RUN);
+    ASSERT_EQ(steps[14].kind, OTHER);
+    EXPECT_EQ(Play(510000120, on, std::vector<Step>(steps.begin(), steps.begin() + 15)), std::string());
 }
 
 // A job given back after a kill, saved over another job's file and run there with part saves
