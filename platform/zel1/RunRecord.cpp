@@ -1048,8 +1048,14 @@ bool NoteEnded(const CRunRecord::Left& left, const QString& savedJob)
     // record knows stands no more, and a hard link the save split from it is told by that file.
     const bool savedRenamed = !savedJob.isEmpty() && gf_JobFileId(left.docPath).isEmpty();
     const QString job = savedRenamed ? DocFile(savedJob) : left.docPath;
-    UsedNote note{left.key, left.began, job, gf_JobFileId(job), UsedValues(left, ranges),
-                  RangesText(ranges, left.refused), false, false, {}};
+    // A file written at the job's place where its own file no longer stood (moved away) is not the
+    // file the run knew: the note names that one, so that it refuses the values wherever it went.
+    QString jobId = gf_JobFileId(job);
+    if (!savedRenamed && !left.docId.isEmpty() && !jobId.isEmpty() && !gf_IsSameFile(jobId, left.docId)
+        && !gf_SavesFollow(jobId, left.docId, {QFileInfo(job).absolutePath()}))
+        jobId = left.docId;
+    UsedNote note{left.key, left.began, job, jobId, UsedValues(left, ranges), RangesText(ranges, left.refused), false,
+                  false, {}};
     // The job's file holds them as the record goes: any other content it knew, put back there,
     // holds them not.
     if ((savedRenamed || !left.jobMoved) && !note.jobId.isEmpty())

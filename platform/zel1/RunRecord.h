@@ -16,7 +16,9 @@
 // (gf_LeftRunsSaved), or when the next run on that job, which took it in or refused it, writes
 // its own (carrying the values refused): a copy may take the job back but never ends its record.
 // A record that goes leaves a note of its values in the state folder ("ended") and beside the
-// job (".tlxused", for programs of other users), by each content of the job's file it knew: a
+// job (".tlxused", for programs of other users), by each content of the job's file it knew (the
+// contents of the job's names a save split from its file, standing as its run began, among them;
+// a note names the file the run knew as the job's, not one written at its place since): a
 // copy of that file made while the values were unsaved in it refuses them later, and so does the
 // job's own file of any of them but the one that held the values as the record went (put back, or
 // the file a save replaced, which a hard link keeps), and so does a file put at the job's path
@@ -93,7 +95,9 @@
 //                        one verdict says (TakeBackVerdict: a live run's record, one taken back
 //                        onto values used since, or of a content its job carried, is refused; one
 //                        that knows the document's content is taken in; one that names its file
-//                        saved since is the operator's to choose)
+//                        saved since is the operator's to choose). The document holds a taken
+//                        record's kernel lock while it holds it (Kept::hold): LiveElsewhere in
+//                        another program finds it taken, wherever the job's file went
 //   left, ended -> refused
 //                        Refuse, called by SettleFound and CRunRecord::SettleAndBegin as the
 //                        verdict says, and for every other record of the job found at a run's

@@ -120,7 +120,8 @@ std::vector<Held> NotesFor(const FileFacts& file, bool ofJob, qint64 since)
             out.push_back(Took(path, std::move(note), Reason::CopyUnsaved));
             continue;
         }
-        if (born < 0 || gf_IsSameFile(note.jobId, id) || (!ofJob && born < began))
+        // The content that held the values as the record went is past them, whatever file has it.
+        if (born < 0 || gf_IsSameFile(note.jobId, id) || (!ofJob && born < began) || note.held == hash)
             continue;
         if (born > ended && !note.open) {
             if (!CopyMadeBetween(folders, DocFile(docPath), hash, began, ended, note.jobId))

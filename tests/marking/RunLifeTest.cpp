@@ -1374,6 +1374,7 @@ protected:
             SharedRefused(b);
             backs += b.contains(QStringLiteral("The job is back as its run had it"));
         }
+        const QStringList said = shown.mid(0, boxes);
         shown.clear();
         // A job given back as a run began was judged by what that run marked first.
         const bool back = backs > std::exchange(backsInRun, 0);
@@ -1407,6 +1408,9 @@ protected:
                 docJob = runs[size_t(best)].job;
                 TakesBack(docJob, best);
                 log.push_back("    the document is job " + std::to_string(docJob) + " again");
+                // What the give-back said, it said to the job it gave back.
+                for (const QString& b : said)
+                    AddTold(b, jobs[size_t(docJob)].told);
             } else if (best >= 0) {
                 TakesBack(docJob, best, DocPath());
             }
@@ -3003,6 +3007,9 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
                                "again"},
     // Found in long mode from 1000002; it breaks over the switches of before as well: a record one
     // program's document took back was taken back again by a second program on the job's moved file.
+    // Found in long mode from 800000002 over every switch: the moved file's note named the new one.
+    {800000226, kEveryNowLists, "a run marks 1001 and 5001, job.tlx moved away, a new job.tlx saved at its place: "
+                                "a second program marks 1001 and 5001 again on the moved file"},
     // Found in long mode from 510000002 over every switch: no locks, the disk full as a run began.
     {510000120, kEveryNowLists, "job.tlx moved away, a run of the document killed, a second program of another home "
                                 "marks the moved file: 5001 to 5002 marked again"},
@@ -3843,6 +3850,22 @@ TEST_F(RunLifeTest, ARecordWhoseWhereaboutsTheFullDiskRefusedIsFoundFromTheJobsM
     ASSERT_EQ(steps[10].kind, RUN);
     ASSERT_EQ(steps[14].kind, OTHER);
     EXPECT_EQ(Play(510000120, on, std::vector<Step>(steps.begin(), steps.begin() + 15)), std::string());
+}
+
+// Seed 800000226's first steps: a run marks 1001, job.tlx is moved to another folder, and the
+// close's save writes a new job.tlx at its old place, which ends the run's record. The moved file
+// is the job as it was before that run: a second program of another home marking it later marks
+// none of the run's values.
+TEST_F(RunLifeTest, AJobsFileMovedAwayAfterARunRefusesItsValuesOnceANewFileIsSavedAtItsPlace)
+{
+    const Mask on = ParseSwitches(QString::fromLatin1(kEveryNowLists));
+    const std::vector<Step> steps = Generate(800000226, on, kSteps);
+    ASSERT_GE(steps.size(), 11u);
+    ASSERT_EQ(steps[2].kind, MOVE_AWAY);
+    ASSERT_EQ(steps[3].kind, CLOSE);
+    ASSERT_EQ(steps[10].kind, RUN);
+    ASSERT_GT(steps[10].duringAt, 0);
+    EXPECT_EQ(Play(800000226, on, std::vector<Step>(steps.begin(), steps.begin() + 11)), std::string());
 }
 
 // A job given back after a kill, saved over another job's file and run there with part saves

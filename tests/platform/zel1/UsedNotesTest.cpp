@@ -99,6 +99,29 @@ TEST_F(UsedNotesTest, WhichNotesHoldWhichValuesOnAFileAndWhy)
          },
          false,
          {}},
+        {"ended: a copy of the content that held the values as the note was written",
+         [&](UsedNotesTest& t) {
+             const QString job = t.Put("job.tlx", "job");
+             Note note = Of(job, gf_JobFileId(job), sn);
+             note.held = gf_ContentHash("job");
+             WriteEnded({gf_ContentHash("job")}, {true}, note, t.jobs);
+             return FileFacts::Of(t.Put("copy.tlx", "job"), gf_ContentHash("job"));
+         },
+         false,
+         {}},
+        {"ended: the job's file moved away before a new file was saved at its place",
+         [&](UsedNotesTest& t) {
+             const QString job = t.Put("job.tlx", "old"), moved = QDir(t.jobs).filePath("moved.tlx");
+             const QString id = gf_JobFileId(job);
+             EXPECT_TRUE(QFile::rename(job, moved));
+             t.Put("job.tlx", "new");
+             Note note = Of(job, id, sn);
+             note.held = gf_ContentHash("new");
+             WriteEnded({gf_ContentHash("old")}, {false}, note, t.jobs);
+             return FileFacts::Of(moved, gf_ContentHash("old"));
+         },
+         false,
+         {{sn, Reason::EarlierVersion, Kind::Ended}}},
         {"ended: the job's file put back at a content before the one that held the values",
          [&](UsedNotesTest& t) {
              const QString job = t.Put("job.tlx", "old");
