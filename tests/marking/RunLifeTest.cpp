@@ -3,7 +3,7 @@
 // disks, "Save pick" over a job file, runs of the picked objects only, a second program at work
 // inside a run, a file system that takes no lock, "mark as this program holds it" over another
 // program's save then a death, edits after an autosave then a death and a start on it, a job's
-// file moved to another folder while it is held, each checked against every value the simulated
+// file moved to another folder while this program or a second one holds it, each checked against every value the simulated
 // board marked (read from its trace part by part, never from the program's own files). The job
 // holds text A (a serial, or a list file's lines) and a square, and as switched on a second serial
 // B, a date and a kept text.
@@ -99,6 +99,7 @@
 #include <utility>
 #include <vector>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,13 +161,17 @@ enum Kind : unsigned {
     // The held job's file moved to another folder while this program holds it, then a second
     // program marks it there, or a run here is killed, or the program closed, and a start.
     MOVE_AWAY,
+    // A second program holds a job's file (at a pump of its run, or open without a run) while
+    // the file is moved to another folder and this program starts without a document or opens
+    // the moved file, a run after either or not; then that program goes on.
+    HELD_MOVED,
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
     "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
-    "savepick", "unit", "nolocks", "bringback", "nodeath", "autosavedeath", "moveaway"};
+    "savepick", "unit", "nolocks", "bringback", "nodeath", "autosavedeath", "moveaway", "heldmoved"};
 
 using Mask = std::uint64_t;
 
@@ -276,6 +281,12 @@ struct Step
     bool answerNo = false;
     // OTHER: on the file MOVE_AWAY moved last.
     bool onAway = false;
+    // HELD_MOVED: the second program holds the job at this pump of its run (0: open, before it
+    // does its work); this program then opens the moved file (else starts without a document)
+    // and runs this many parts (0: no run).
+    int holdAt = 0;
+    bool thenOpen = false;
+    int thenParts = 0;
 
     std::string Text() const
     {
@@ -319,6 +330,12 @@ struct Step
             add(onAway   ? OtherText(pick) + ", the file moved away"
                 : onHeld ? OtherText(pick) + ", the document's file"
                          : OtherText(pick));
+            break;
+        case HELD_MOVED:
+            add("a second program " + OtherText(pick)
+                + (holdAt ? ", holding it at pump " + std::to_string(holdAt) + " of its run" : ", holding it open first")
+                + ": the file moved away, then " + (thenOpen ? "an open of the moved file" : "a start without a document")
+                + (thenParts ? " and a counted run of " + std::to_string(thenParts) + " parts" : ""));
             break;
         default:
             break;
@@ -493,6 +510,15 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
             steps.push_back(s);
             steps.push_back(then);
             continue;
+        }
+        if (s.kind == HELD_MOVED) {
+            s.holdAt = pick(4) == 0 ? 0 : 1 + pick(8);
+            s.other = s.holdAt ? 1 : pick(3);
+            s.sameHome = pick(2);
+            s.otherParts = 1 + pick(3);
+            s.otherSaveEach = (on & PART_SAVES) && pick(2);
+            s.thenOpen = pick(2);
+            s.thenParts = pick(3) ? 1 + pick(3) : 0;
         }
         steps.push_back(s);
     }
@@ -947,6 +973,8 @@ protected:
         if (++pumps == 1)
             Marks(step.picked);
         Look();
+        if (holdAt == pumps)
+            Hold();
         if (step.duringAt == pumps) {
             // The second program's whole work falls inside this run: it finds the job held.
             const QStringList files = JobFiles();
@@ -1761,6 +1789,10 @@ protected:
             if (!a.isEmpty())
                 Other(s, a);
             break;
+        case HELD_MOVED:
+            if (!a.isEmpty())
+                HeldMoved(s, a);
+            break;
         default:
             break;
         }
@@ -1884,13 +1916,17 @@ protected:
     // A fresh program after a death or a close, on path or without a document.
     void Restart(const QString& path)
     {
-        // A dead program holds no lock.
+        // A dead program holds no lock; a second program that lives on holds its own.
+        const auto drop = [this](const QString& lock) {
+            if (!holderPid || !Bytes(lock).startsWith(QByteArray::number(holderPid) + '\n'))
+                QFile::remove(lock);
+        };
         for (const QString& dir : {Jobs(), world + QStringLiteral("/out")})
             for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("*.lock")}, QDir::Files))
-                QFile::remove(f.filePath());
+                drop(f.filePath());
         QDirIterator it(world, {QStringLiteral("*.lock")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
-            QFile::remove(it.next());
+            drop(it.next());
         if (readOnlyOn)
             readOnly.emplace(Jobs());
         lastStatus.clear();
@@ -2021,6 +2057,19 @@ protected:
     void Other(const Step& s, const QString& path)
     {
         QProcess other;
+        StartOther(other, s, path);
+        if (!other.waitForStarted() || !other.waitForFinished(120000)) {
+            other.kill();
+            other.waitForFinished();
+            Break("the second program did not end");
+            return;
+        }
+        FoldOther(other, path, other.readAllStandardOutput());
+    }
+    // hold: the pump of its run at which the second program holds the job and waits for a line
+    // on its input (0: open, before its work; -1: it never waits).
+    void StartOther(QProcess& other, const Step& s, const QString& path, int hold = -1)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : env.keys())
             if (name.startsWith(QStringLiteral("GTEST_")))
@@ -2034,22 +2083,23 @@ protected:
             env.insert(QStringLiteral("TOLVEX_RUNLIFE_HOME"), world);
         if (noLocks)
             env.insert(QStringLiteral("TOLVEX_RUNLIFE_NOLOCKS"), QStringLiteral("1"));
+        if (hold >= 0)
+            env.insert(QStringLiteral("TOLVEX_RUNLIFE_HOLD"), QString::number(hold));
         other.setProcessEnvironment(env);
         other.setProcessChannelMode(QProcess::SeparateChannels);
         other.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=RunLifeTest.OtherProgram")});
-        if (!other.waitForStarted() || !other.waitForFinished(120000)) {
-            other.kill();
-            other.waitForFinished();
-            Break("the second program did not end");
-            return;
-        }
+    }
+    // What the second program, ended, marked on the job at path and told its operator. run: the
+    // run it held the job in, noted with the values marked before (-1: none).
+    void FoldOther(QProcess& other, const QString& path, const QByteArray& out, int run = -1,
+                   const std::vector<int>& before = {})
+    {
         const int job = JobOf(path);
         jobs[size_t(job)].names.insert(path);
         log.push_back("    on " + Name(path) + ", job " + std::to_string(job));
         orderlyRun = -1;
         // The second program's own checks and its end are the sequence's too.
-        const QByteArray out = other.readAllStandardOutput();
         if (other.exitStatus() != QProcess::NormalExit || other.exitCode() != 0) {
             QStringList said;
             for (const QByteArray& line : (out + other.readAllStandardError()).split('\n'))
@@ -2087,7 +2137,14 @@ protected:
         if (back && from > 0)
             if (const int best = RunGivenBack(from); best >= 0)
                 TakesBack(job, best, path, true);
-        if (marked) {
+        if (marked && run >= 0) {
+            runs[size_t(run)].squareY = squareY;
+            std::multiset<int> rest(values.begin(), values.end());
+            for (int v : before)
+                if (const auto it = rest.find(v); it != rest.end())
+                    rest.erase(it);
+            CheckValues(run, std::vector<int>(rest.begin(), rest.end()));
+        } else if (marked) {
             const int id = int(runs.size());
             runs.push_back(RunNote{job, {}, {}, false, squareY});
             jobs[size_t(job)].runs.emplace(id, false);
@@ -2096,6 +2153,94 @@ protected:
         if (saved)
             Released(job, saved);
         DropTakeBacks(true);
+    }
+    // A second program holds the job at path (in its run, or open) while the file goes to
+    // another folder and this program acts; then it goes on. Both marked the one job.
+    void HeldMoved(const Step& s, const QString& file)
+    {
+        if (noLocks && readOnlyOn) {
+            log.push_back("    not played: no note can stand beside the jobs");
+            return;
+        }
+        // The second program is to hold the file: this program lets go of it first.
+        if (file == HeldPath()) {
+            Step fresh;
+            fresh.kind = NEW_DOC;
+            Do(fresh);
+        }
+        if (!QFileInfo(file).isFile() || !breaks.empty())
+            return;
+        QProcess other;
+        StartOther(other, s, file, s.holdAt);
+        QByteArray out;
+        QElapsedTimer waited;
+        waited.start();
+        const auto holding = [&out] { return out.startsWith("HOLDING\n") || out.contains("\nHOLDING\n"); };
+        while (other.waitForStarted() && other.state() != QProcess::NotRunning && !holding()
+               && waited.elapsed() < 120000) {
+            other.waitForReadyRead(1000);
+            out += other.readAllStandardOutput();
+        }
+        if (other.state() != QProcess::NotRunning && !holding()) {
+            other.kill();
+            other.waitForFinished();
+            Break("the second program did not hold the job");
+            return;
+        }
+        std::vector<int> before;
+        int run = -1;
+        const int job = JobOf(file);
+        QString at = file;
+        if (holding()) {
+            // What its live run marked so far is the job's: a job given back from its record
+            // goes on from it.
+            for (const QByteArray& line : out.split('\n'))
+                if (line.startsWith("SOFAR")) {
+                    const QList<QByteArray> w = line.trimmed().split(' ');
+                    for (qsizetype i = 1; i < w.size(); ++i)
+                        before.push_back(w[i].toInt());
+                    run = int(runs.size());
+                    runs.push_back(RunNote{job, {}, {}, false, 0.0});
+                    jobs[size_t(job)].runs.emplace(run, false);
+                    log.push_back("    a second program holds " + Name(file) + (line.size() > 5 ? " in a run that marked" : " in a run")
+                                  + line.mid(5).toStdString());
+                    CheckValues(run, before);
+                }
+            if (run < 0)
+                log.push_back("    a second program holds " + Name(file) + " open");
+            holderPid = other.processId();
+            const QString to = Away() + QStringLiteral("/mv%1.tlx").arg(++made);
+            if (QDir().mkpath(Away()) && QFile::rename(file, to)) {
+                pathJob.erase(file);
+                pathJob[to] = job;
+                awayPath = at = to;
+                log.push_back("    " + Name(file) + " moved to away/" + Name(to));
+                Step then;
+                then.kind = s.thenOpen ? OPEN : CLOSE;
+                then.onAway = s.thenOpen;
+                then.startEmpty = true;
+                Do(then);
+                if (s.thenParts && breaks.empty()) {
+                    Step mark;
+                    mark.kind = RUN;
+                    mark.parts = s.thenParts;
+                    Do(mark);
+                }
+            }
+            other.write("GO\n");
+            other.waitForBytesWritten(5000);
+            other.closeWriteChannel();
+        }
+        const bool ended = other.waitForFinished(120000);
+        holderPid = 0;
+        if (!ended) {
+            other.kill();
+            other.waitForFinished();
+            Break("the second program did not end");
+            return;
+        }
+        out += other.readAllStandardOutput();
+        FoldOther(other, at, out, run, before);
     }
     // The document made another version of the job: A at serial, a second serial at 7000 40 mm
     // right of it; serial 0: the square moved up, the texts as they are.
@@ -2144,6 +2289,14 @@ protected:
         MakeTemplates(qEnvironmentVariable("TOLVEX_RUNLIFE_TEXTS").toULongLong());
         jobs.push_back(Job{});
         docJob = 0;
+        holdAt = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_HOLD") ? qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_HOLD") : -1;
+        if (holdAt > 0) {
+            Learned(0, SerialNow() + 100);
+            if (const CEntText* b = TextB())
+                Learned(1, ValueOf(b) + 100);
+        }
+        if (holdAt == 0)
+            Hold();
         const QByteArray before = Bytes(path);
         if (role[0] == QLatin1String("0")) {
             frame->GetDocument()->DoFileSave();
@@ -2165,6 +2318,9 @@ protected:
                     line += ' ' + std::to_string(v);
             std::printf("%s\nSQUARE %f\n", line.c_str(), runs.empty() ? 0.0 : runs[0].squareY);
         }
+        // A run that ended before that pump: the document holds the job.
+        if (holdAt > 0 && !held)
+            Hold();
         Look();
         TakeBoxes();
         for (const QString& b : shown)
@@ -2180,6 +2336,43 @@ protected:
         std::fflush(stdout);
         CUiScript::Reset();
         EndHost();
+    }
+
+    // The second program holds the job here until the first says a line (or a while passes):
+    // in a run, it says the values of the parts it closed so far.
+    void Hold()
+    {
+        held = true;
+        if (runDlg && runId >= 0) {
+            Harvest();
+            std::vector<SimTraceRec> closed = traces[runId];
+            while (!closed.empty()
+                   && !(closed.back().m_nKind == SIMTR_JUMP && std::fabs(closed.back().m_dX - END_X) < 1e-6
+                        && std::fabs(closed.back().m_dY - END_Y) < 1e-6))
+                closed.pop_back();
+            // Read by the strokes learned before the run: learning more marks on the board.
+            CZelDev* const board = std::exchange(dev, nullptr);
+            std::string line = "SOFAR";
+            for (int v : Decode(closed))
+                if (v > 0)
+                    line += ' ' + std::to_string(v);
+            dev = board;
+            std::printf("%s\n", line.c_str());
+        } else if (!runs.empty()) {
+            // Its run ended before: the document holds the job with what it marked.
+            std::string line = "SOFAR";
+            for (int text : {0, 1})
+                for (int v : runs[0].Of(text))
+                    line += ' ' + std::to_string(v);
+            std::printf("%s\n", line.c_str());
+        }
+        std::printf("HOLDING\n");
+        std::fflush(stdout);
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        char c = 0;
+        if (::poll(&in, 1, 150000) > 0)
+            while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+            }
     }
 
     // One sequence of seed; empty when it held, else what broke with its steps and trace.
@@ -2319,6 +2512,12 @@ protected:
     QString lastStatus;
     QStringList shown;
     QString awayPath;   // the file MOVE_AWAY moved last
+    // A second program that holds a job while this one acts (0: none): its lock notes stand.
+    qint64 holderPid = 0;
+    // The second program's side: the pump of its run at which it holds (0: before its work;
+    // -1: never), and whether it did.
+    int holdAt = -1;
+    bool held = false;
     // The document's last run, ended in order since it was opened, and the file it held then.
     int orderlyRun = -1;
     QString orderlyPath, orderlyRecord;
