@@ -3091,6 +3091,15 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
                                "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
                                "again"},
+    // Found over the step that moves a job's file while a second program holds it, from 500000001
+    // (60 seconds, 56 sequences; 3 broke so, the others on the oracle, mended): where the kernel takes no lock, a live run's record whose job's
+    // file was renamed in its folder was no live run's, though its program's note stood at the
+    // old place.
+    {500000008, "edit,serial,save,run,counted,heldmoved,partsaves,nolocks",
+     "no locks, a second program's run on mv1.tlx held at its first pump, the file renamed mv2.tlx in its folder, an "
+     "open of it here takes that live run's job back and marks 1008, which the second program marks too"},
+    {500000017, "edit,serial,save,run,counted,heldmoved,partsaves,nolocks",
+     "no locks, a second program's run held, its file renamed in its folder, opened and run here: 1009 marked twice"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
