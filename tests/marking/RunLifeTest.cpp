@@ -2163,13 +2163,25 @@ protected:
             return;
         }
         // The second program is to hold the file: this program lets go of it first.
-        if (file == HeldPath()) {
+        const auto heldHere = [this, &file] {
+            struct stat a {}, b {};
+            const QString held = HeldPath();
+            return !held.isEmpty() && ::stat(QFile::encodeName(file).constData(), &a) == 0
+                   && ::stat(QFile::encodeName(held).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        };
+        if (heldHere()) {
             Step fresh;
             fresh.kind = NEW_DOC;
             Do(fresh);
         }
         if (!QFileInfo(file).isFile() || !breaks.empty())
             return;
+        // Kept at the save question, both would hold one file, and a save here would write a
+        // file of its own at the old place, which the second program may open again.
+        if (heldHere()) {
+            log.push_back("    not played: this program holds " + Name(file) + " still");
+            return;
+        }
         QProcess other;
         StartOther(other, s, file, s.holdAt);
         QByteArray out;
