@@ -2091,9 +2091,10 @@ protected:
                     {QStringLiteral("--gtest_filter=RunLifeTest.OtherProgram")});
     }
     // What the second program, ended, marked on the job at path and told its operator. run: the
-    // run it held the job in, noted with the values marked before (-1: none).
+    // run it held the job in, noted with the values marked before (-1: none); backTaken: the job
+    // it was given back was taken as it held.
     void FoldOther(QProcess& other, const QString& path, const QByteArray& out, int run = -1,
-                   const std::vector<int>& before = {})
+                   const std::vector<int>& before = {}, bool backTaken = false)
     {
         const int job = JobOf(path);
         jobs[size_t(job)].names.insert(path);
@@ -2134,7 +2135,7 @@ protected:
         // The job given back goes on from what the second program marked first, or else from
         // what it saved.
         const int from = !values.empty() ? *std::min_element(values.begin(), values.end()) : saved;
-        if (back && from > 0)
+        if (back && from > 0 && !backTaken)
             if (const int best = RunGivenBack(from); best >= 0)
                 TakesBack(job, best, path, true);
         if (marked && run >= 0) {
@@ -2143,6 +2144,13 @@ protected:
             for (int v : before)
                 if (const auto it = rest.find(v); it != rest.end())
                     rest.erase(it);
+            // A job given back from the record of this run while it lived went on where the run
+            // stood: whatever the run marked since, that job's runs must not.
+            for (int c : continuedBy[run])
+                for (int v : rest)
+                    if (const std::vector<int>& cv = runs[size_t(c)].Of(TextOf(v)); std::count(cv.begin(), cv.end(), v))
+                        Break(std::to_string(v) + " marked by run " + std::to_string(c) + ", which went on from run "
+                              + std::to_string(run) + " while it lived, and by that run");
             CheckValues(run, std::vector<int>(rest.begin(), rest.end()));
         } else if (marked) {
             const int id = int(runs.size());
@@ -2203,7 +2211,14 @@ protected:
         int run = -1;
         const int job = JobOf(file);
         QString at = file;
+        bool backTaken = false;
         if (holding()) {
+            for (const QByteArray& line : out.split('\n'))
+                if (line.startsWith("BACK ") && !backTaken) {
+                    backTaken = true;
+                    if (const int best = RunGivenBack(line.mid(5).trimmed().toInt()); best >= 0)
+                        TakesBack(job, best, file, true);
+                }
             // What its live run marked so far is the job's: a job given back from its record
             // goes on from it.
             for (const QByteArray& line : out.split('\n'))
@@ -2252,7 +2267,7 @@ protected:
             return;
         }
         out += other.readAllStandardOutput();
-        FoldOther(other, at, out, run, before);
+        FoldOther(other, at, out, run, before, backTaken);
     }
     // The document made another version of the job: A at serial, a second serial at 7000 40 mm
     // right of it; serial 0: the square moved up, the texts as they are.
@@ -2366,18 +2381,30 @@ protected:
             CZelDev* const board = std::exchange(dev, nullptr);
             std::string line = "SOFAR";
             for (int v : Decode(closed))
-                if (v > 0)
+                if (v > 0) {
                     line += ' ' + std::to_string(v);
+                    firstValue = firstValue > 0 ? std::min(firstValue, v) : v;
+                }
             dev = board;
             std::printf("%s\n", line.c_str());
         } else if (!runs.empty()) {
             // Its run ended before: the document holds the job with what it marked.
             std::string line = "SOFAR";
             for (int text : {0, 1})
-                for (int v : runs[0].Of(text))
+                for (int v : runs[0].Of(text)) {
                     line += ' ' + std::to_string(v);
+                    firstValue = firstValue > 0 ? std::min(firstValue, v) : v;
+                }
             std::printf("%s\n", line.c_str());
         }
+        // A job it was given back is that job's from now on, not once it ends.
+        bool back = false;
+        for (const QString& b : shown)
+            back = back || b.contains(QStringLiteral("The job is back as its run had it"));
+        for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
+            back = back || b.text.contains(QStringLiteral("The job is back as its run had it"));
+        if (back)
+            std::printf("BACK %d\n", firstValue > 0 ? firstValue : SerialNow());
         std::printf("HOLDING\n");
         std::fflush(stdout);
         pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -2530,6 +2557,7 @@ protected:
     // -1: never), and whether it did.
     int holdAt = -1;
     bool held = false;
+    int firstValue = 0;   // the least value it marked before it held (0: none)
     // The document's last run, ended in order since it was opened, and the file it held then.
     int orderlyRun = -1;
     QString orderlyPath, orderlyRecord;
@@ -2570,6 +2598,15 @@ constexpr const char* kHoldsPicks = "edit,serial,save,savepick,run,counted,conti
 constexpr const char* kWithUnit = "edit,serial,save,saveas,open,close,startempty,run,killpump,killwrite,partsaves,counted,"
                                   "fly,other,autosave,unit";
 
+// "every" with a job's file moved while a second program holds it, spelt out so that the seeds
+// drawn from it keep their steps when more switches come.
+constexpr const char* kEveryNowHeld = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
+                                      "twoserials,during,selected,unit,nolocks,bringback,nodeath,autosavedeath,moveaway,"
+                                      "heldmoved";
+
+// The steps around a job's file moved away, with kills, restarts and no locks.
+constexpr const char* kAwayHeld = "edit,serial,save,run,nolocks,moveaway,heldmoved,killpump,partsaves,counted,startempty";
+
 // The seeds CI runs, one line each: the seed and the switches its steps are drawn from.
 const struct { unsigned seed; const char* switches; } kSeeds[] = {
     {1000, kHoldsSaveAs}, {1001, kHoldsSaveAs}, {1002, kHoldsSaveAs}, {1003, kHoldsSaveAs}, {1004, kHoldsSaveAs},
@@ -2578,6 +2615,9 @@ const struct { unsigned seed; const char* switches; } kSeeds[] = {
     // A second program marks inside a run: the lock never taken breaks it.
     {1002, kHoldsPicks},
     {1000, kWithUnit},    {1005, kWithUnit},    {1006, kWithUnit},
+    // No locks, a second program's run held on job.tlx, the file moved to another folder and
+    // opened here: a live run given back from its record marks its values twice.
+    {31, kEveryNowHeld},
 };
 
 constexpr const char* kHoldsSaveAsWithStop = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,"
@@ -3147,6 +3187,36 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // moved away (10 minutes each, 720 sequences, 2 broke); both are in kMendedSeeds now.
     // Long mode from 303000000, 304000000 and 305000000 over every step kind on the tree with the
     // mends above, 12 minutes each (965 sequences): none broke.
+    // Found in long mode from 402000001 and 403000001 over every step kind with a job's file moved
+    // while a second program holds it (5 and 7 minutes); each breaks on the tree before that step
+    // came too. 402000088 breaks as well with a plain run in place of its step, and 403000050 draws
+    // none.
+    {402000006, kEveryNowHeld, "a hard link split by another program's save, a second program's run with part saves on "
+                               "job.tlx moved to another folder inside it: a third on the link, told what runs through "
+                               "job.tlx used, is not told of that run's 1007 and 5005 and marks them again"},
+    {402000088, kEveryNowHeld, "a run given back without its file, a Save As of it moved to another folder and a run "
+                               "there killed: the start without a document gives back the older run at 1002, which "
+                               "the later run marked, and a run marks it again"},
+    {403000050, kEveryNowHeld, "a hard link of the job given back and moved away, job.tlx put over it, no locks, "
+                               "saves: a second program on the moved file marks the given back run's 1001 and 5001 "
+                               "again"},
+    // Found in long mode from 404000001 over the steps around a job's file moved away (5 minutes,
+    // 5 broke); all five break on the tree before the step's mend too (404000068 there where a start
+    // without a document gives back a live run's record, which that mend ends). 402000088 and 403000050
+    // break when run alone and held once in OpenSeeds after 402000006: what they leave the next
+    // sequence of the process counts.
+    {404000001, kAwayHeld, "a killed run's record taken back by a second program, which runs the job moved away "
+                           "while a start without a document here gives the same record back at 1007: both mark it"},
+    {404000013, kAwayHeld, "this program holds the job moved away, a second program's run on the moved file, moved "
+                           "again: this program's run, told the other holds the job, marks 1016, and so does that "
+                           "run"},
+    {404000019, kAwayHeld, "a second program given back a record older than the runs that marked 1007 to 1009 since, "
+                           "its file moved away inside its run: it marks them again"},
+    {404000053, kAwayHeld, "runs killed with part saves on the job moved away, no locks, a second program on the "
+                           "moved file marks 1004 again"},
+    {404000068, kAwayHeld, "no locks, the job's file renamed twice in its folder while second programs held it, a "
+                           "run given back here and saved at its first name: a second program on the file as it "
+                           "was marks 1004 again"},
 };
 
 
