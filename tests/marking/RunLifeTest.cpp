@@ -3217,6 +3217,18 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {404000068, kAwayHeld, "no locks, the job's file renamed twice in its folder while second programs held it, a "
                            "run given back here and saved at its first name: a second program on the file as it "
                            "was marks 1004 again"},
+    // Found in long mode from 406000001, 407000001 (every step kind) and 408000001 (the steps
+    // around files, runs and locks with the new step) on the tree with the mend, 5 minutes each
+    // (470 sequences, 3 broke); each breaks on the tree before the mend too.
+    {406000096, kEveryNowHeld, "no locks, a full disk, the job moved away, a run killed there whose record the disk "
+                               "refused: a second program on the moved file marks 1001 and 5001 again"},
+    {407000002, kEveryNowHeld, "the moved job opened here while a second program's run marked 1001 and 1002 on it "
+                               "(no part saves), renamed back into the jobs' folder: this program's run, \"changed on "
+                               "disk\" answered No, marks 1001 and 5001 again"},
+    {408000168, "edit,serial,save,saveas,open,close,run,counted,fly,partsaves,nolocks,heldmoved,link,rename,twoserials,"
+                "startempty",
+     "a second program's run on job.tlx moved away, its record given back here at a start and saved as job.tlx: the "
+     "moved file opened here, at 1001, is told nothing and marks 5001 again"},
 };
 
 
