@@ -3217,6 +3217,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {404000068, kAwayHeld, "no locks, the job's file renamed twice in its folder while second programs held it, a "
                            "run given back here and saved at its first name: a second program on the file as it "
                            "was marks 1004 again"},
+    // Found in long mode from 404000069 over the same steps on the tree with the mend (150
+    // seconds, 115 sequences); both break on the tree before it too.
+    {404000090, kAwayHeld, "the moved job opened here while a second program's run on it marked 1006 and 1007, told "
+                           "only 1006 stays used: the serial set on to 1007 and run here marks it again"},
+    {404000164, kAwayHeld, "runs with part saves, the job moved away: a second program's run on the moved file marks "
+                           "1002 again"},
     // Found in long mode from 406000001, 407000001 (every step kind) and 408000001 (the steps
     // around files, runs and locks with the new step) on the tree with the mend, 5 minutes each
     // (470 sequences, 3 broke); each breaks on the tree before the mend too.
