@@ -1622,10 +1622,10 @@ bool LiveElsewhere(const QString& path, const CRunRecord::Left& left)
         const QString at = left.docId.isEmpty()
                                ? QString()
                                : gf_FileInFolderKnownAs(QFileInfo(left.docPath).absolutePath(), left.docId);
-        if (!at.isEmpty())
-            return gf_FileLockedElsewhere(at);
-        // Moved out of its folder, it is found nowhere here: the note its holder left at its
-        // old place names that program while it lives.
+        // Where the kernel takes no lock, the note its holder left at its old place names that
+        // program while it lives, renamed in its folder or moved out of it (found nowhere here).
+        if (!at.isEmpty() && CJobLock::IsHeldElsewhere(at))
+            return true;
         return CJobLock::NotedHolderLives(left.docPath);
     }
     // Where the kernel takes no lock, the note beside the job names the program that marks it.

@@ -16,6 +16,7 @@
 #include "platform/fennix/config/Registry.h"
 #include "platform/fennix/config/TolvexCfg.h"
 #include "platform/fennix/model/UndoMgr.h"
+#include "platform/fennix/records/FileLock.h"
 #include "platform/fennix/text/EntText.h"
 #include "platform/zel1/JobLock.h"
 #include "platform/zel1/PartTexts.h"
@@ -44,6 +45,13 @@
 #include <unistd.h>
 
 namespace {
+
+// The kernel's flock where the file system keeps no lock at all.
+int NoFlock(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
 
 class StartupTest : public AppTest
 {
@@ -907,46 +915,64 @@ TEST_F(StartupTest, AJobGivenBackWithoutItsFileHoldsTheFileItCameFrom)
     }
 }
 
-// A job moved to another folder while another program holds it (a run's values its document
-// holds, its lock following the file) stays that program's: a start without a document gives
-// nothing of it back while that program lives, and gives it back once it is gone.
+// A job moved to another folder, or renamed in its own, while another program holds it (a run's
+// values its document holds, its lock following the file) stays that program's, whether the
+// kernel takes locks there or only the note at the job's old place tells: a start without a
+// document gives nothing of it back while that program lives, and gives it back once it is gone.
 TEST_F(StartupTest, AStartWithoutADocumentLeavesAJobMovedAwayToTheProgramThatHoldsIt)
 {
-    const QString job = workDir.filePath("job.tlx"), moved = workDir.filePath("elsewhere/job.tlx");
-    ASSERT_TRUE(QDir().mkpath(workDir.filePath("elsewhere")));
-    ASSERT_NO_FATAL_FAILURE(LeaveUnsavedRun(job));
-    ASSERT_TRUE(QFile::exists(job + ".run"));
-    // The holder: the moved file locked, its note beside the job's old place.
-    ASSERT_TRUE(QFile::rename(job, moved));
-    QProcess holder;
-    holder.start(QStringLiteral("bash"), {QStringLiteral("-c"), LockedBy, moved});
-    ASSERT_TRUE(holder.waitForStarted());
-    while (!OtherProgramLock(holder.processId()).contains("\nsleep\n") && holder.state() == QProcess::Running)
-        QThread::msleep(5);
-    ASSERT_TRUE(workDir.writeFile("job.tlx.lock", OtherProgramLock(holder.processId()) + "holding\n"));
-    {
+    const struct { const char* name; const char* movedTo; bool kernelLocks; } cases[] = {
+        {"moved to another folder", "elsewhere/job.tlx", true},
+        {"moved to another folder, no kernel locks", "elsewhere/job.tlx", false},
+        {"renamed in its folder", "mv.tlx", true},
+        {"renamed in its folder, no kernel locks", "mv.tlx", false},
+    };
+    const QString job = workDir.filePath("job.tlx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : {"job.tlx", "job.tlx.run", "job.tlx.lock", "mv.tlx", "elsewhere", "user-state"})
+            QFile::remove(workDir.filePath(name)) || QDir(workDir.filePath(name)).removeRecursively();
+        const QString moved = workDir.filePath(c.movedTo);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
+        ASSERT_NO_FATAL_FAILURE(LeaveUnsavedRun(job));
+        ASSERT_TRUE(QFile::exists(job + ".run"));
+        // The holder: the moved file locked, its note beside the job's old place.
+        ASSERT_TRUE(QFile::rename(job, moved));
+        QProcess holder;
+        holder.start(QStringLiteral("bash"), {QStringLiteral("-c"), LockedBy, moved});
+        ASSERT_TRUE(holder.waitForStarted());
+        while (!OtherProgramLock(holder.processId()).contains("\nsleep\n") && holder.state() == QProcess::Running)
+            QThread::msleep(5);
+        ASSERT_TRUE(workDir.writeFile("job.tlx.lock", OtherProgramLock(holder.processId()) + "holding\n"));
+        const struct KernelLocks {
+            FileLockCall was;
+            ~KernelLocks() { gf_SetFileLockCall(was); }
+        } kernel{gf_SetFileLockCall(c.kernelLocks ? nullptr : NoFlock)};
+        {
+            CTolvexApp* app = NewApp();
+            ASSERT_TRUE(app->InitInstance());
+            Pump();
+            EXPECT_EQ(BoxTexts(), QStringList());
+            EXPECT_EQ(gf_GetCurFileName(), QString());
+            EXPECT_EQ(gf_GetFennix()->GetChildHead(), nullptr);
+            app->ExitInstance();
+        }
+        EXPECT_TRUE(QFile::exists(job + ".run"));
+        holder.kill();
+        holder.waitForFinished();
+        AnswerBoxes({IDOK});
         CTolvexApp* app = NewApp();
         ASSERT_TRUE(app->InitInstance());
         Pump();
-        EXPECT_EQ(BoxTexts(), QStringList());
-        EXPECT_EQ(gf_GetCurFileName(), QString());
-        EXPECT_EQ(gf_GetFennix()->GetChildHead(), nullptr);
+        ASSERT_EQ(BoxTexts().size(), 1);
+        const auto* text = dynamic_cast<const CEntText*>(gf_GetFennix()->GetChildHead());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->m_strSnCur, QStringLiteral("1109"));
+        gf_GetFennix()->SetModifyFlag(0);
+        app->GetDocument()->SetModifiedFlag(false);
+        gf_LetGoOfDocumentJob();
         app->ExitInstance();
+        CUiScript::Reset();
     }
-    EXPECT_TRUE(QFile::exists(job + ".run"));
-    holder.kill();
-    holder.waitForFinished();
-    AnswerBoxes({IDOK});
-    CTolvexApp* app = NewApp();
-    ASSERT_TRUE(app->InitInstance());
-    Pump();
-    ASSERT_EQ(BoxTexts().size(), 1);
-    const auto* text = dynamic_cast<const CEntText*>(gf_GetFennix()->GetChildHead());
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->m_strSnCur, QStringLiteral("1109"));
-    gf_GetFennix()->SetModifyFlag(0);
-    app->GetDocument()->SetModifiedFlag(false);
-    gf_LetGoOfDocumentJob();
-    app->ExitInstance();
 }
 

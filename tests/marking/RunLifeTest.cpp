@@ -3,7 +3,7 @@
 // disks, "Save pick" over a job file, runs of the picked objects only, a second program at work
 // inside a run, a file system that takes no lock, "mark as this program holds it" over another
 // program's save then a death, edits after an autosave then a death and a start on it, a job's
-// file moved to another folder while it is held, each checked against every value the simulated
+// file moved to another folder while this program or a second one holds it, each checked against every value the simulated
 // board marked (read from its trace part by part, never from the program's own files). The job
 // holds text A (a serial, or a list file's lines) and a square, and as switched on a second serial
 // B, a date and a kept text.
@@ -99,6 +99,7 @@
 #include <utility>
 #include <vector>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,13 +161,17 @@ enum Kind : unsigned {
     // The held job's file moved to another folder while this program holds it, then a second
     // program marks it there, or a run here is killed, or the program closed, and a start.
     MOVE_AWAY,
+    // A second program holds a job's file (at a pump of its run, or open without a run) while
+    // the file is moved to another folder and this program starts without a document or opens
+    // the moved file, a run after either or not; then that program goes on.
+    HELD_MOVED,
     KIND_COUNT
 };
 
 constexpr const char* kKindNames[KIND_COUNT] = {
     "edit", "serial", "save",     "saveas", "copy",  "rename", "copyover", "open",  "recent", "close",    "run",
     "readonly", "fulldisk", "other", "new", "exit",  "undo",   "redo",     "autosave", "link", "delete", "group",
-    "savepick", "unit", "nolocks", "bringback", "nodeath", "autosavedeath", "moveaway"};
+    "savepick", "unit", "nolocks", "bringback", "nodeath", "autosavedeath", "moveaway", "heldmoved"};
 
 using Mask = std::uint64_t;
 
@@ -278,6 +283,12 @@ struct Step
     bool answerNo = false;
     // OTHER: on the file MOVE_AWAY moved last.
     bool onAway = false;
+    // HELD_MOVED: the second program holds the job at this pump of its run (0: open, before it
+    // does its work); this program then opens the moved file (else starts without a document)
+    // and runs this many parts (0: no run).
+    int holdAt = 0;
+    bool thenOpen = false;
+    int thenParts = 0;
 
     std::string Text() const
     {
@@ -321,6 +332,12 @@ struct Step
             add(onAway   ? OtherText(pick) + ", the file moved away"
                 : onHeld ? OtherText(pick) + ", the document's file"
                          : OtherText(pick));
+            break;
+        case HELD_MOVED:
+            add("a second program " + OtherText(pick)
+                + (holdAt ? ", holding it at pump " + std::to_string(holdAt) + " of its run" : ", holding it open first")
+                + ": the file moved away, then " + (thenOpen ? "an open of the moved file" : "a start without a document")
+                + (thenParts ? " and a counted run of " + std::to_string(thenParts) + " parts" : ""));
             break;
         default:
             break;
@@ -495,6 +512,15 @@ std::vector<Step> Generate(unsigned seed, Mask on, int count)
             steps.push_back(s);
             steps.push_back(then);
             continue;
+        }
+        if (s.kind == HELD_MOVED) {
+            s.holdAt = pick(4) == 0 ? 0 : 1 + pick(8);
+            s.other = s.holdAt ? 1 : pick(3);
+            s.sameHome = pick(2);
+            s.otherParts = 1 + pick(3);
+            s.otherSaveEach = (on & PART_SAVES) && pick(2);
+            s.thenOpen = pick(2);
+            s.thenParts = pick(3) ? 1 + pick(3) : 0;
         }
         steps.push_back(s);
     }
@@ -1023,6 +1049,8 @@ protected:
         if (++pumps == 1)
             Marks(step.picked);
         Look();
+        if (holdAt == pumps)
+            Hold();
         if (step.duringAt == pumps) {
             // The second program's whole work falls inside this run: it finds the job held.
             const QStringList files = JobFiles();
@@ -1855,6 +1883,10 @@ protected:
             if (!a.isEmpty())
                 Other(s, a);
             break;
+        case HELD_MOVED:
+            if (!a.isEmpty())
+                HeldMoved(s, a);
+            break;
         default:
             break;
         }
@@ -1982,13 +2014,17 @@ protected:
     // A fresh program after a death or a close, on path or without a document.
     void Restart(const QString& path)
     {
-        // A dead program holds no lock.
+        // A dead program holds no lock; a second program that lives on holds its own.
+        const auto drop = [this](const QString& lock) {
+            if (!holderPid || !Bytes(lock).startsWith(QByteArray::number(holderPid) + '\n'))
+                QFile::remove(lock);
+        };
         for (const QString& dir : {Jobs(), world + QStringLiteral("/out")})
             for (const QFileInfo& f : QDir(dir).entryInfoList({QStringLiteral("*.lock")}, QDir::Files))
-                QFile::remove(f.filePath());
+                drop(f.filePath());
         QDirIterator it(world, {QStringLiteral("*.lock")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
-            QFile::remove(it.next());
+            drop(it.next());
         if (readOnlyOn)
             readOnly.emplace(Jobs());
         lastStatus.clear();
@@ -2120,6 +2156,19 @@ protected:
     void Other(const Step& s, const QString& path)
     {
         QProcess other;
+        StartOther(other, s, path);
+        if (!other.waitForStarted() || !other.waitForFinished(120000)) {
+            other.kill();
+            other.waitForFinished();
+            Break("the second program did not end");
+            return;
+        }
+        FoldOther(other, path, other.readAllStandardOutput());
+    }
+    // hold: the pump of its run at which the second program holds the job and waits for a line
+    // on its input (0: open, before its work; -1: it never waits).
+    void StartOther(QProcess& other, const Step& s, const QString& path, int hold = -1)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : env.keys())
             if (name.startsWith(QStringLiteral("GTEST_")))
@@ -2133,22 +2182,24 @@ protected:
             env.insert(QStringLiteral("TOLVEX_RUNLIFE_HOME"), world);
         if (noLocks)
             env.insert(QStringLiteral("TOLVEX_RUNLIFE_NOLOCKS"), QStringLiteral("1"));
+        if (hold >= 0)
+            env.insert(QStringLiteral("TOLVEX_RUNLIFE_HOLD"), QString::number(hold));
         other.setProcessEnvironment(env);
         other.setProcessChannelMode(QProcess::SeparateChannels);
         other.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=RunLifeTest.OtherProgram")});
-        if (!other.waitForStarted() || !other.waitForFinished(120000)) {
-            other.kill();
-            other.waitForFinished();
-            Break("the second program did not end");
-            return;
-        }
+    }
+    // What the second program, ended, marked on the job at path and told its operator. run: the
+    // run it held the job in, noted with the values marked before (-1: none); backTaken: the job
+    // it was given back was taken as it held.
+    void FoldOther(QProcess& other, const QString& path, const QByteArray& out, int run = -1,
+                   const std::vector<int>& before = {}, bool backTaken = false)
+    {
         const int job = JobOf(path);
         jobs[size_t(job)].names.insert(path);
         log.push_back("    on " + Name(path) + ", job " + std::to_string(job));
         orderlyRun = -1;
         // The second program's own checks and its end are the sequence's too.
-        const QByteArray out = other.readAllStandardOutput();
         if (other.exitStatus() != QProcess::NormalExit || other.exitCode() != 0) {
             QStringList said;
             for (const QByteArray& line : (out + other.readAllStandardError()).split('\n'))
@@ -2188,10 +2239,24 @@ protected:
         int from = saved;
         for (int v : values)
             from = std::min(from > 0 ? from : std::numeric_limits<int>::max(), LineOf(jobs[size_t(job)], runs, v, otherFrom));
-        if (back && from > 0)
+        if (back && from > 0 && !backTaken)
             if (const int best = RunGivenBack(from); best >= 0)
                 TakesBack(job, best, path, true);
-        if (marked) {
+        if (marked && run >= 0) {
+            runs[size_t(run)].squareY = squareY;
+            std::multiset<int> rest(values.begin(), values.end());
+            for (int v : before)
+                if (const auto it = rest.find(v); it != rest.end())
+                    rest.erase(it);
+            // A job given back from the record of this run while it lived went on where the run
+            // stood: whatever the run marked since, that job's runs must not.
+            for (int c : continuedBy[run])
+                for (int v : rest)
+                    if (const std::vector<int>& cv = runs[size_t(c)].Of(TextOf(v)); std::count(cv.begin(), cv.end(), v))
+                        Break(std::to_string(v) + " marked by run " + std::to_string(c) + ", which went on from run "
+                              + std::to_string(run) + " while it lived, and by that run");
+            CheckValues(run, std::vector<int>(rest.begin(), rest.end()));
+        } else if (marked) {
             const int id = int(runs.size());
             runs.push_back(RunNote{job, {}, {}, false, squareY, {}, otherFrom});
             jobs[size_t(job)].runs.emplace(id, false);
@@ -2200,6 +2265,113 @@ protected:
         if (saved)
             Released(job, saved);
         DropTakeBacks(true);
+    }
+    // A second program holds the job at path (in its run, or open) while the file goes to
+    // another folder and this program acts; then it goes on. Both marked the one job.
+    void HeldMoved(const Step& s, const QString& file)
+    {
+        if (noLocks && readOnlyOn) {
+            log.push_back("    not played: no note can stand beside the jobs");
+            return;
+        }
+        // The second program is to hold the file: this program lets go of it first.
+        const auto heldHere = [this, &file] {
+            struct stat a {}, b {};
+            const QString held = HeldPath();
+            return !held.isEmpty() && ::stat(QFile::encodeName(file).constData(), &a) == 0
+                   && ::stat(QFile::encodeName(held).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        };
+        if (heldHere()) {
+            Step fresh;
+            fresh.kind = NEW_DOC;
+            Do(fresh);
+        }
+        if (!QFileInfo(file).isFile() || !breaks.empty())
+            return;
+        // Kept at the save question, both would hold one file, and a save here would write a
+        // file of its own at the old place, which the second program may open again.
+        if (heldHere()) {
+            log.push_back("    not played: this program holds " + Name(file) + " still");
+            return;
+        }
+        QProcess other;
+        StartOther(other, s, file, s.holdAt);
+        QByteArray out;
+        QElapsedTimer waited;
+        waited.start();
+        const auto holding = [&out] { return out.startsWith("HOLDING\n") || out.contains("\nHOLDING\n"); };
+        while (other.waitForStarted() && other.state() != QProcess::NotRunning && !holding()
+               && waited.elapsed() < 120000) {
+            other.waitForReadyRead(1000);
+            out += other.readAllStandardOutput();
+        }
+        if (other.state() != QProcess::NotRunning && !holding()) {
+            other.kill();
+            other.waitForFinished();
+            Break("the second program did not hold the job");
+            return;
+        }
+        std::vector<int> before;
+        int run = -1;
+        const int job = JobOf(file);
+        QString at = file;
+        bool backTaken = false;
+        if (holding()) {
+            for (const QByteArray& line : out.split('\n'))
+                if (line.startsWith("BACK ") && !backTaken) {
+                    backTaken = true;
+                    if (const int best = RunGivenBack(line.mid(5).trimmed().toInt()); best >= 0)
+                        TakesBack(job, best, file, true);
+                }
+            // What its live run marked so far is the job's: a job given back from its record
+            // goes on from it.
+            for (const QByteArray& line : out.split('\n'))
+                if (line.startsWith("SOFAR")) {
+                    const QList<QByteArray> w = line.trimmed().split(' ');
+                    for (qsizetype i = 1; i < w.size(); ++i)
+                        before.push_back(w[i].toInt());
+                    run = int(runs.size());
+                    runs.push_back(RunNote{job, {}, {}, false, 0.0});
+                    jobs[size_t(job)].runs.emplace(run, false);
+                    log.push_back("    a second program holds " + Name(file) + (line.size() > 5 ? " in a run that marked" : " in a run")
+                                  + line.mid(5).toStdString());
+                    CheckValues(run, before);
+                }
+            if (run < 0)
+                log.push_back("    a second program holds " + Name(file) + " open");
+            holderPid = other.processId();
+            const QString to = Away() + QStringLiteral("/mv%1.tlx").arg(++made);
+            if (QDir().mkpath(Away()) && QFile::rename(file, to)) {
+                pathJob.erase(file);
+                pathJob[to] = job;
+                awayPath = at = to;
+                log.push_back("    " + Name(file) + " moved to away/" + Name(to));
+                Step then;
+                then.kind = s.thenOpen ? OPEN : CLOSE;
+                then.onAway = s.thenOpen;
+                then.startEmpty = true;
+                Do(then);
+                if (s.thenParts && breaks.empty()) {
+                    Step mark;
+                    mark.kind = RUN;
+                    mark.parts = s.thenParts;
+                    Do(mark);
+                }
+            }
+            other.write("GO\n");
+            other.waitForBytesWritten(5000);
+            other.closeWriteChannel();
+        }
+        const bool ended = other.waitForFinished(120000);
+        holderPid = 0;
+        if (!ended) {
+            other.kill();
+            other.waitForFinished();
+            Break("the second program did not end");
+            return;
+        }
+        out += other.readAllStandardOutput();
+        FoldOther(other, at, out, run, before, backTaken);
     }
     // The document made another version of the job: A at serial, a second serial at 7000 40 mm
     // right of it; serial 0: the square moved up, the texts as they are.
@@ -2248,6 +2420,14 @@ protected:
         MakeTemplates(qEnvironmentVariable("TOLVEX_RUNLIFE_TEXTS").toULongLong());
         jobs.push_back(Job{});
         docJob = 0;
+        holdAt = qEnvironmentVariableIsSet("TOLVEX_RUNLIFE_HOLD") ? qEnvironmentVariableIntValue("TOLVEX_RUNLIFE_HOLD") : -1;
+        if (holdAt > 0) {
+            Learned(0, SerialNow() + 100);
+            if (const CEntText* b = TextB())
+                Learned(1, ValueOf(b) + 100);
+        }
+        if (holdAt == 0)
+            Hold();
         const QByteArray before = Bytes(path);
         if (role[0] == QLatin1String("0")) {
             frame->GetDocument()->DoFileSave();
@@ -2270,6 +2450,9 @@ protected:
             std::printf("%s\nSQUARE %f\nFROM %d\n", line.c_str(), runs.empty() ? 0.0 : runs[0].squareY,
                         runs.empty() ? 0 : runs[0].from);
         }
+        // A run that ended before that pump: the document holds the job.
+        if (holdAt > 0 && !held)
+            Hold();
         Look();
         TakeBoxes();
         for (const QString& b : shown)
@@ -2285,6 +2468,56 @@ protected:
         std::fflush(stdout);
         CUiScript::Reset();
         EndHost();
+    }
+
+    // The second program holds the job here until the first says a line (or a while passes):
+    // in a run, it says the values of the parts it closed so far.
+    void Hold()
+    {
+        held = true;
+        if (runDlg && runId >= 0) {
+            Harvest();
+            std::vector<SimTraceRec> closed = traces[runId];
+            while (!closed.empty()
+                   && !(closed.back().m_nKind == SIMTR_JUMP && std::fabs(closed.back().m_dX - END_X) < 1e-6
+                        && std::fabs(closed.back().m_dY - END_Y) < 1e-6))
+                closed.pop_back();
+            // Read by the strokes learned before the run: learning more marks on the board.
+            CZelDev* const board = std::exchange(dev, nullptr);
+            std::string line = "SOFAR";
+            for (int v : Decode(closed))
+                if (v > 0) {
+                    line += ' ' + std::to_string(v);
+                    firstValue = firstValue > 0 ? std::min(firstValue, v) : v;
+                }
+            dev = board;
+            std::printf("%s\n", line.c_str());
+        } else if (!runs.empty()) {
+            // Its run ended before: the document holds the job with what it marked.
+            // As the board showed them: the first program reads a list's lines of them.
+            std::string line = "SOFAR";
+            for (int v : runs[0].read)
+                if (v > 0) {
+                    line += ' ' + std::to_string(v);
+                    firstValue = firstValue > 0 ? std::min(firstValue, v) : v;
+                }
+            std::printf("%s\n", line.c_str());
+        }
+        // A job it was given back is that job's from now on, not once it ends.
+        bool back = false;
+        for (const QString& b : shown)
+            back = back || b.contains(QStringLiteral("The job is back as its run had it"));
+        for (const CUiScript::MsgBoxRecord& b : CUiScript::MessageBoxes())
+            back = back || b.text.contains(QStringLiteral("The job is back as its run had it"));
+        if (back)
+            std::printf("BACK %d\n", firstValue > 0 ? firstValue : SerialNow());
+        std::printf("HOLDING\n");
+        std::fflush(stdout);
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        char c = 0;
+        if (::poll(&in, 1, 150000) > 0)
+            while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+            }
     }
 
     // One sequence of seed; empty when it held, else what broke with its steps and trace.
@@ -2429,6 +2662,13 @@ protected:
     QString lastStatus;
     QStringList shown;
     QString awayPath;   // the file MOVE_AWAY moved last
+    // A second program that holds a job while this one acts (0: none): its lock notes stand.
+    qint64 holderPid = 0;
+    // The second program's side: the pump of its run at which it holds (0: before its work;
+    // -1: never), and whether it did.
+    int holdAt = -1;
+    bool held = false;
+    int firstValue = 0;   // the least value it marked before it held (0: none)
     // The document's last run, ended in order since it was opened, and the file it held then.
     int orderlyRun = -1;
     QString orderlyPath, orderlyRecord;
@@ -2469,6 +2709,15 @@ constexpr const char* kHoldsPicks = "edit,serial,save,savepick,run,counted,conti
 constexpr const char* kWithUnit = "edit,serial,save,saveas,open,close,startempty,run,killpump,killwrite,partsaves,counted,"
                                   "fly,other,autosave,unit";
 
+// "every" with a job's file moved while a second program holds it, spelt out so that the seeds
+// drawn from it keep their steps when more switches come.
+constexpr const char* kEveryNowHeld = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
+                                      "twoserials,during,selected,unit,nolocks,bringback,nodeath,autosavedeath,moveaway,"
+                                      "heldmoved";
+
+// The steps around a job's file moved away, with kills, restarts and no locks.
+constexpr const char* kAwayHeld = "edit,serial,save,run,nolocks,moveaway,heldmoved,killpump,partsaves,counted,startempty";
+
 // The seeds CI runs, one line each: the seed and the switches its steps are drawn from.
 const struct { unsigned seed; const char* switches; } kSeeds[] = {
     {1000, kHoldsSaveAs}, {1001, kHoldsSaveAs}, {1002, kHoldsSaveAs}, {1003, kHoldsSaveAs}, {1004, kHoldsSaveAs},
@@ -2477,6 +2726,9 @@ const struct { unsigned seed; const char* switches; } kSeeds[] = {
     // A second program marks inside a run: the lock never taken breaks it.
     {1002, kHoldsPicks},
     {1000, kWithUnit},    {1005, kWithUnit},    {1006, kWithUnit},
+    // No locks, a second program's run held on job.tlx, the file moved to another folder and
+    // opened here: a live run given back from its record marks its values twice.
+    {31, kEveryNowHeld},
 };
 
 constexpr const char* kHoldsSaveAsWithStop = "edit,serial,save,saveas,close,startempty,copy,rename,copyover,readonly,"
@@ -3005,8 +3257,6 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     {302000106, kEveryNowMore, "a copy of job.tlx put over as1.tlx, the job the document holds, an autosave, the serial "
                                "set on, a run killed and a start on AUTOSAVE.TLX: its run marks 1007 and 5005 to 5007 "
                                "again"},
-    // Found in long mode from 1000002; it breaks over the switches of before as well: a record one
-    // program's document took back was taken back again by a second program on the job's moved file.
     // Found in long mode from 800000002 over every switch: the moved file's note named the new one.
     {800000226, kEveryNowLists, "a run marks 1001 and 5001, job.tlx moved away, a new job.tlx saved at its place: "
                                 "a second program marks 1001 and 5001 again on the moved file"},
@@ -3017,9 +3267,20 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
     // from the job carried nothing.
     {600000243, kEveryNowLists, "a byte copy of the job's split link ln1.tlx made while a run's 1001 and 5001 "
                                 "were unsaved: a second program marks them again on the copy"},
+    // Found in long mode from 1000002; it breaks over the switches of before as well: a record one
+    // program's document took back was taken back again by a second program on the job's moved file.
     {1000210, kEveryNowMore, "a run stopped, job.tlx moved away, the program closed and started without a "
                              "document; a second program of another home on the moved file takes the same record "
                              "back, and both mark 1003 and 5003"},
+    // Found over the step that moves a job's file while a second program holds it, from 500000001
+    // (60 seconds, 56 sequences; 3 broke so, the others on the oracle, mended): where the kernel takes no lock, a live run's record whose job's
+    // file was renamed in its folder was no live run's, though its program's note stood at the
+    // old place.
+    {500000008, "edit,serial,save,run,counted,heldmoved,partsaves,nolocks",
+     "no locks, a second program's run on mv1.tlx held at its first pump, the file renamed mv2.tlx in its folder, an "
+     "open of it here takes that live run's job back and marks 1008, which the second program marks too"},
+    {500000017, "edit,serial,save,run,counted,heldmoved,partsaves,nolocks",
+     "no locks, a second program's run held, its file renamed in its folder, opened and run here: 1009 marked twice"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -3059,6 +3320,54 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // moved away (10 minutes each, 720 sequences, 2 broke); both are in kMendedSeeds now.
     // Long mode from 303000000, 304000000 and 305000000 over every step kind on the tree with the
     // mends above, 12 minutes each (965 sequences): none broke.
+    // Found in long mode from 402000001 and 403000001 over every step kind with a job's file moved
+    // while a second program holds it (5 and 7 minutes); each breaks on the tree before that step
+    // came too. 402000088 breaks as well with a plain run in place of its step, and 403000050 draws
+    // none.
+    {402000006, kEveryNowHeld, "a hard link split by another program's save, a second program's run with part saves on "
+                               "job.tlx moved to another folder inside it: a third on the link, told what runs through "
+                               "job.tlx used, is not told of that run's 1007 and 5005 and marks them again"},
+    {402000088, kEveryNowHeld, "a run given back without its file, a Save As of it moved to another folder and a run "
+                               "there killed: the start without a document gives back the older run at 1002, which "
+                               "the later run marked, and a run marks it again"},
+    {403000050, kEveryNowHeld, "a hard link of the job given back and moved away, job.tlx put over it, no locks, "
+                               "saves: a second program on the moved file marks the given back run's 1001 and 5001 "
+                               "again"},
+    // Found in long mode from 404000001 over the steps around a job's file moved away (5 minutes,
+    // 5 broke); all five break on the tree before the step's mend too (404000068 there where a start
+    // without a document gives back a live run's record, which that mend ends). 402000088 and 403000050
+    // break when run alone and held once in OpenSeeds after 402000006: what they leave the next
+    // sequence of the process counts.
+    {404000001, kAwayHeld, "a killed run's record taken back by a second program, which runs the job moved away "
+                           "while a start without a document here gives the same record back at 1007: both mark it"},
+    {404000013, kAwayHeld, "this program holds the job moved away, a second program's run on the moved file, moved "
+                           "again: this program's run, told the other holds the job, marks 1016, and so does that "
+                           "run"},
+    {404000019, kAwayHeld, "a second program given back a record older than the runs that marked 1007 to 1009 since, "
+                           "its file moved away inside its run: it marks them again"},
+    {404000053, kAwayHeld, "runs killed with part saves on the job moved away, no locks, a second program on the "
+                           "moved file marks 1004 again"},
+    {404000068, kAwayHeld, "no locks, the job's file renamed twice in its folder while second programs held it, a "
+                           "run given back here and saved at its first name: a second program on the file as it "
+                           "was marks 1004 again"},
+    // Found in long mode from 404000069 over the same steps on the tree with the mend (150
+    // seconds, 115 sequences); both break on the tree before it too.
+    {404000090, kAwayHeld, "the moved job opened here while a second program's run on it marked 1006 and 1007, told "
+                           "only 1006 stays used: the serial set on to 1007 and run here marks it again"},
+    {404000164, kAwayHeld, "runs with part saves, the job moved away: a second program's run on the moved file marks "
+                           "1002 again"},
+    // Found in long mode from 406000001, 407000001 (every step kind) and 408000001 (the steps
+    // around files, runs and locks with the new step) on the tree with the mend, 5 minutes each
+    // (470 sequences, 3 broke); each breaks on the tree before the mend too.
+    {406000096, kEveryNowHeld, "no locks, a full disk, the job moved away, a run killed there whose record the disk "
+                               "refused: a second program on the moved file marks 1001 and 5001 again"},
+    {407000002, kEveryNowHeld, "the moved job opened here while a second program's run marked 1001 and 1002 on it "
+                               "(no part saves), renamed back into the jobs' folder: this program's run, \"changed on "
+                               "disk\" answered No, marks 1001 and 5001 again"},
+    {408000168, "edit,serial,save,saveas,open,close,run,counted,fly,partsaves,nolocks,heldmoved,link,rename,twoserials,"
+                "startempty",
+     "a second program's run on job.tlx moved away, its record given back here at a start and saved as job.tlx: the "
+     "moved file opened here, at 1001, is told nothing and marks 5001 again"},
 };
 
 
