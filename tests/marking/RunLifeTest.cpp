@@ -2244,9 +2244,10 @@ protected:
                 TakesBack(job, best, path, true);
         if (marked && run >= 0) {
             runs[size_t(run)].squareY = squareY;
-            std::multiset<int> rest(values.begin(), values.end());
+            // In the order marked: a list's repeated values are read as lines in that order.
+            std::vector<int> rest = values;
             for (int v : before)
-                if (const auto it = rest.find(v); it != rest.end())
+                if (const auto it = std::find(rest.begin(), rest.end(), v); it != rest.end())
                     rest.erase(it);
             // A job given back from the record of this run while it lived went on where the run
             // stood: whatever the run marked since, that job's runs must not.
@@ -2255,7 +2256,7 @@ protected:
                     if (const std::vector<int>& cv = runs[size_t(c)].Of(TextOf(v)); std::count(cv.begin(), cv.end(), v))
                         Break(std::to_string(v) + " marked by run " + std::to_string(c) + ", which went on from run "
                               + std::to_string(run) + " while it lived, and by that run");
-            CheckValues(run, std::vector<int>(rest.begin(), rest.end()));
+            CheckValues(run, rest);
         } else if (marked) {
             const int id = int(runs.size());
             runs.push_back(RunNote{job, {}, {}, false, squareY, {}, otherFrom});
@@ -2331,7 +2332,7 @@ protected:
                     for (qsizetype i = 1; i < w.size(); ++i)
                         before.push_back(w[i].toInt());
                     run = int(runs.size());
-                    runs.push_back(RunNote{job, {}, {}, false, 0.0});
+                    runs.push_back(RunNote{job, {}, {}, false, 0.0, {}, 0});
                     jobs[size_t(job)].runs.emplace(run, false);
                     log.push_back("    a second program holds " + Name(file) + (line.size() > 5 ? " in a run that marked" : " in a run")
                                   + line.mid(5).toStdString());
@@ -2714,6 +2715,9 @@ constexpr const char* kWithUnit = "edit,serial,save,saveas,open,close,startempty
 constexpr const char* kEveryNowHeld = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,date,kept,"
                                       "twoserials,during,selected,unit,nolocks,bringback,nodeath,autosavedeath,moveaway,"
                                       "heldmoved";
+constexpr const char* kEveryNowHeldLists = "all,new,exit,undo,redo,autosave,link,delete,group,savepick,setback,list,"
+                                           "date,kept,twoserials,during,selected,unit,nolocks,bringback,nodeath,"
+                                           "autosavedeath,moveaway,heldmoved,listrepeats";
 
 // The steps around a job's file moved away, with kills, restarts and no locks.
 constexpr const char* kAwayHeld = "edit,serial,save,run,nolocks,moveaway,heldmoved,killpump,partsaves,counted,startempty";
@@ -3281,6 +3285,26 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
      "open of it here takes that live run's job back and marks 1008, which the second program marks too"},
     {500000017, "edit,serial,save,run,counted,heldmoved,partsaves,nolocks",
      "no locks, a second program's run held, its file renamed in its folder, opened and run here: 1009 marked twice"},
+    // Found over a job's file moved while a second program holds it (open until the mends of
+    // records taken back, of a job's split names and of a file moved from the job's place).
+    {402000006, kEveryNowHeld, "a hard link split by another program's save, a second program's run with part saves on "
+                               "job.tlx moved to another folder inside it: a third on the link, told what runs through "
+                               "job.tlx used, is not told of that run's 1007 and 5005 and marks them again"},
+    {403000050, kEveryNowHeld, "a hard link of the job given back and moved away, job.tlx put over it, no locks, "
+                               "saves: a second program on the moved file marks the given back run's 1001 and 5001 "
+                               "again"},
+    {404000001, kAwayHeld, "a killed run's record taken back by a second program, which runs the job moved away "
+                           "while a start without a document here gives the same record back at 1007: both mark it"},
+    {404000053, kAwayHeld, "runs killed with part saves on the job moved away, no locks, a second program on the "
+                           "moved file marks 1004 again"},
+    {404000164, kAwayHeld, "runs with part saves, the job moved away: a second program's run on the moved file marks "
+                           "1002 again"},
+    {406000096, kEveryNowHeld, "no locks, a full disk, the job moved away, a run killed there whose record the disk "
+                               "refused: a second program on the moved file marks 1001 and 5001 again"},
+    {408000168, "edit,serial,save,saveas,open,close,run,counted,fly,partsaves,nolocks,heldmoved,link,rename,twoserials,"
+                "startempty",
+     "a second program's run on job.tlx moved away, its record given back here at a start and saved as job.tlx: the "
+     "moved file opened here, at 1001, is told nothing and marks 5001 again"},
 };
 
 // Seeds that break today, one line each with what broke; TOLVEX_RUNLIFE_OPEN runs them. Once
@@ -3288,9 +3312,10 @@ const struct { unsigned seed; const char* switches; const char* broke; } kMended
 
 const struct { unsigned seed; const char* switches; const char* broke; } kOpenSeeds[] = {
     // Found in long mode from 520000002 (the steps are those of "every" today): it marks a value
-    // of the serial B twice.
+    // of the serial B twice. 910000195: found over every step kind from 910000001.
     {520000034, kEveryNowLists, "a run killed after its file moved away, given back, then given back again from the "
                                 "AUTOSAVE.TLX start after a later run of the job: 5002 marked twice"},
+    {910000195, kEveryNowHeldLists, "1007 and 5004 marked twice by one job"},
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
@@ -3324,29 +3349,19 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // while a second program holds it (5 and 7 minutes); each breaks on the tree before that step
     // came too. 402000088 breaks as well with a plain run in place of its step, and 403000050 draws
     // none.
-    {402000006, kEveryNowHeld, "a hard link split by another program's save, a second program's run with part saves on "
-                               "job.tlx moved to another folder inside it: a third on the link, told what runs through "
-                               "job.tlx used, is not told of that run's 1007 and 5005 and marks them again"},
     {402000088, kEveryNowHeld, "a run given back without its file, a Save As of it moved to another folder and a run "
                                "there killed: the start without a document gives back the older run at 1002, which "
                                "the later run marked, and a run marks it again"},
-    {403000050, kEveryNowHeld, "a hard link of the job given back and moved away, job.tlx put over it, no locks, "
-                               "saves: a second program on the moved file marks the given back run's 1001 and 5001 "
-                               "again"},
     // Found in long mode from 404000001 over the steps around a job's file moved away (5 minutes,
     // 5 broke); all five break on the tree before the step's mend too (404000068 there where a start
     // without a document gives back a live run's record, which that mend ends). 402000088 and 403000050
     // break when run alone and held once in OpenSeeds after 402000006: what they leave the next
     // sequence of the process counts.
-    {404000001, kAwayHeld, "a killed run's record taken back by a second program, which runs the job moved away "
-                           "while a start without a document here gives the same record back at 1007: both mark it"},
     {404000013, kAwayHeld, "this program holds the job moved away, a second program's run on the moved file, moved "
                            "again: this program's run, told the other holds the job, marks 1016, and so does that "
                            "run"},
     {404000019, kAwayHeld, "a second program given back a record older than the runs that marked 1007 to 1009 since, "
                            "its file moved away inside its run: it marks them again"},
-    {404000053, kAwayHeld, "runs killed with part saves on the job moved away, no locks, a second program on the "
-                           "moved file marks 1004 again"},
     {404000068, kAwayHeld, "no locks, the job's file renamed twice in its folder while second programs held it, a "
                            "run given back here and saved at its first name: a second program on the file as it "
                            "was marks 1004 again"},
@@ -3354,20 +3369,12 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     // seconds, 115 sequences); both break on the tree before it too.
     {404000090, kAwayHeld, "the moved job opened here while a second program's run on it marked 1006 and 1007, told "
                            "only 1006 stays used: the serial set on to 1007 and run here marks it again"},
-    {404000164, kAwayHeld, "runs with part saves, the job moved away: a second program's run on the moved file marks "
-                           "1002 again"},
     // Found in long mode from 406000001, 407000001 (every step kind) and 408000001 (the steps
     // around files, runs and locks with the new step) on the tree with the mend, 5 minutes each
     // (470 sequences, 3 broke); each breaks on the tree before the mend too.
-    {406000096, kEveryNowHeld, "no locks, a full disk, the job moved away, a run killed there whose record the disk "
-                               "refused: a second program on the moved file marks 1001 and 5001 again"},
     {407000002, kEveryNowHeld, "the moved job opened here while a second program's run marked 1001 and 1002 on it "
                                "(no part saves), renamed back into the jobs' folder: this program's run, \"changed on "
                                "disk\" answered No, marks 1001 and 5001 again"},
-    {408000168, "edit,serial,save,saveas,open,close,run,counted,fly,partsaves,nolocks,heldmoved,link,rename,twoserials,"
-                "startempty",
-     "a second program's run on job.tlx moved away, its record given back here at a start and saved as job.tlx: the "
-     "moved file opened here, at 1001, is told nothing and marks 5001 again"},
 };
 
 
