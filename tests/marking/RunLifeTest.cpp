@@ -3,10 +3,11 @@
 // disks, "Save pick" over a job file, runs of the picked objects only, a second program at work
 // inside a run, a file system that takes no lock, "mark as this program holds it" over another
 // program's save then a death, edits after an autosave then a death and a start on it, a job's
-// file moved to another folder while this program or a second one holds it, each checked against every value the simulated
-// board marked (read from its trace part by part, never from the program's own files). The job
-// holds text A (a serial, or a list file's lines) and a square, and as switched on a second serial
-// B, a date and a kept text.
+// file moved to another folder while this program or a second one holds it, each checked against
+// every value the simulated board marked (read from its trace part by part, never from the
+// program's own files). The job holds text A (a serial, or a list file's lines, which may repeat
+// values: the oracle reads each as its line) and a square, and as switched on a second serial B,
+// a date and a kept text.
 //
 // The oracle keeps jobs as the operator has them: a file and what its saves and renames make of
 // it; a byte copy or a Save As is a job of its own from then on, carrying what its job had
@@ -1974,9 +1975,9 @@ protected:
         const std::vector<int>& used = runs[size_t(orderlyRun)].values;
         if (used.empty() || SerialIn(path) <= *std::max_element(used.begin(), used.end()))
             return;
-        // A list that repeats a used value on the line saved: the record keeps that value refused.
-        const int saved = SerialIn(path);
-        if (gList.repeats && gList.Named(gList.Shown(saved)).front() < saved)
+        // A list that repeats values comes to a used one again further on: the record stays to keep
+        // it refused.
+        if (gList.repeats)
             return;
         // A run that began where the job's file no longer stood (renamed away, or a job given
         // back without its file) leaves its record for the file that moved.
@@ -3316,6 +3317,22 @@ const struct { unsigned seed; const char* switches; const char* broke; } kOpenSe
     {520000034, kEveryNowLists, "a run killed after its file moved away, given back, then given back again from the "
                                 "AUTOSAVE.TLX start after a later run of the job: 5002 marked twice"},
     {910000195, kEveryNowHeldLists, "1007 and 5004 marked twice by one job"},
+    // Found in long mode over every step kind on this stop's final tree, from 930000001,
+    // 940000001 and 950000001, 30 minutes each (4,372 sequences, 14 broke). 930000036 was the
+    // oracle's (a list that repeats a used value further on keeps its record), mended.
+    {930000015, kEveryNowHeldLists, "1005 and 5005 marked twice by a job carrying another's run"},
+    {930000636, kEveryNowHeldLists, "5005 marked twice by a job carrying another's run"},
+    {930000816, kEveryNowHeldLists, "5016 to 5018 marked twice by one job"},
+    {940000198, kEveryNowHeldLists, "5002 marked twice by a job carrying another's run"},
+    {940000592, kEveryNowHeldLists, "a run killed with a second program on the job, a start: lines 3 to 19 skipped untold"},
+    {950000009, kEveryNowHeldLists, "1007 and 5005 marked twice by one job"},
+    {950000116, kEveryNowHeldLists, "5002 marked twice by one job, lines skipped untold"},
+    {950000452, kEveryNowHeldLists, "5003 marked twice by a job carrying another's run"},
+    {950000469, kEveryNowHeldLists, "1014 and 5014 marked twice by one job"},
+    {950000641, kEveryNowHeldLists, "1004, 1005, 5004 and 5005 marked twice by a job carrying another's run"},
+    {930001091, kEveryNowHeldLists, "1001, 1002 and 5001 marked twice by a job carrying another's runs"},
+    {930001279, kEveryNowHeldLists, "1001 marked twice by a job carrying another's run"},
+    {950000863, kEveryNowHeldLists, "1004 and 5004 marked twice by a job carrying another's run"},
     // Found in long mode from fresh seeds, each the first of its kind in its stream ("every" of
     // today spelt out, so that the seeds keep their steps when more switches come).
     // Found in long mode from 31000000 and 32000000 (1,127 sequences, 6 broke); they break on the tree before too.
